@@ -1,0 +1,34 @@
+// The GL objects behind Direct3D 10 interfaces, for the other parts of the layer (effects, font,
+// sprite, mesh, swap chain, tests). Only the layer includes this.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <vector>
+
+#include "platform/d3d10.h"
+
+namespace platform::d3d10 {
+
+// Buffer name behind a buffer, 0 for null.
+GLuint GLBuffer(ID3D10Buffer* buffer);
+
+struct GLTexture {
+    GLuint name = 0;    // a texture view over the resource's immutable storage
+    GLenum target = 0;  // GL_TEXTURE_2D, GL_TEXTURE_2D_ARRAY, GL_TEXTURE_CUBE_MAP
+};
+// Texture behind a shader-resource view, {0, 0} for null.
+GLTexture GLTextureOf(ID3D10ShaderResourceView* view);
+
+// The program the device draws with; set by the effect framework, the font and the sprite.
+void SetProgram(ID3D10Device* device, GLuint program);
+// Texture units, sampler units and uniform-buffer binding points are bound by their users directly;
+// the device caches everything else. Call this after changing cached GL state behind its back.
+void InvalidateState(ID3D10Device* device);
+
+// Reads one subresource of a 2D texture as RGBA8 rows, top row first. Formats other than
+// R8G8B8A8/B8G8R8A8 are converted; depth reads as its value in the red channel (0..255).
+bool ReadTexture(ID3D10Texture2D* texture, UINT arraySlice, UINT mipLevel, std::vector<unsigned char>& rgba,
+                 UINT* width = nullptr, UINT* height = nullptr);
+
+}  // namespace platform::d3d10

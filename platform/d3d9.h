@@ -1,0 +1,2 @@
+#pragma once
+#include "platform/d3d10.h"

@@ -1,0 +1,31 @@
+// The process's OpenGL 4.5 core context: on an SDL window when there is one, headless otherwise.
+// Direct3D conventions are fixed here once: glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform::gl {
+
+struct ContextInfo {
+    std::string renderer;        // GL_RENDERER
+    std::string vendor;          // GL_VENDOR
+    std::uint64_t dedicatedVideoMemory = 0;  // bytes the driver reports, 0 when it reports nothing
+};
+
+// Makes a context current on this thread. `sdlWindow` is an SDL_Window* created with SDL_WINDOW_OPENGL,
+// or null for a headless context. Returns false (with a reason) when no GL 4.5 core context can be had.
+bool CreateContext(void* sdlWindow, std::string* error);
+void DestroyContext();
+bool HasContext();
+// Shows the window's default framebuffer (no-op headless).
+void SwapWindow();
+// Describes the renderer; creates a temporary headless context when none exists.
+const ContextInfo& Info();
+
+// GL debug output: every message of type error, and every high-severity message, is counted.
+unsigned ErrorCount();
+std::string LastError();
+void ResetErrors();
+
+}  // namespace platform::gl

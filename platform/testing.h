@@ -1,0 +1,25 @@
+// What tests (and the launcher's statistics) may ask of the platform layer: the live objects and
+// injected faults. Production code never injects a fault.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/com.h"
+
+namespace platform {
+
+// Number of live platform objects, in all and by type name ("ID3D10Texture2D", ...).
+int LiveObjectCount();
+std::map<std::string, int> LiveObjectsByType();
+int LiveObjectCount(const std::string& typeName);
+
+// Makes a later call of the named creation function (for example "CreateTexture2D",
+// "D3DX10CreateFontA") return `result` without creating anything; its output pointer is set to null.
+// `skip` calls of that function succeed normally first. Each injection fires once.
+void InjectFault(const std::string& function, HRESULT result, unsigned skip = 0);
+void ClearFaults();
+// Number of calls the named function has received since the last ClearFaults (counted for tests).
+unsigned CallCount(const std::string& function);
+
+}  // namespace platform
