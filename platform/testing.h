@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/com.h"
 
@@ -21,5 +22,18 @@ void InjectFault(const std::string& function, HRESULT result, unsigned skip = 0)
 void ClearFaults();
 // Number of calls the named function has received since the last ClearFaults (counted for tests).
 unsigned CallCount(const std::string& function);
+
+}  // namespace platform
+
+namespace platform {
+
+// Message boxes shown while recording is on are captured (text and caption) and not shown or printed;
+// each returns IDOK at once.
+struct RecordedMessageBox {
+    std::string text;
+    std::string caption;
+};
+void RecordMessageBoxes(bool record);
+std::vector<RecordedMessageBox> TakeRecordedMessageBoxes();
 
 }  // namespace platform
