@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,6 +21,16 @@ struct Registry {
     std::map<std::string, unsigned, std::less<>> calls;
 };
 
+// With PLATFORM_TRACE_RELEASES=1 every destroyed object is named on standard error, so that a run of the
+// program shows the order in which it gave its objects back.
+bool TraceReleases() {
+    static const bool trace = [] {
+        const char* value = std::getenv("PLATFORM_TRACE_RELEASES");
+        return value && value[0] == '1';
+    }();
+    return trace;
+}
+
 Registry& State() {
     static Registry* registry = new Registry;  // never destroyed: objects may die during static teardown
     return *registry;
@@ -39,6 +51,7 @@ void UnregisterLiveObject(std::string_view typeName) {
     std::lock_guard lock(s.mutex);
     auto it = s.live.find(typeName);
     if (it != s.live.end() && --it->second == 0) s.live.erase(it);
+    if (TraceReleases()) std::fprintf(stderr, "released %.*s\n", int(typeName.size()), typeName.data());
 }
 
 int LiveObjectCount() {
