@@ -28,6 +28,22 @@ void SetPresentObserver(PresentObserver observer);
 // Called by the swap chain after every Present.
 void NotifyPresent(const PresentedFrame& frame);
 
+// Called at the start of every PeekMessageW, before system events become messages: the launcher's
+// scripted input and its signal flag come in here. Null removes it.
+using PumpHook = void (*)();
+void SetPumpHook(PumpHook hook);
+
+// The window that receives keyboard input: the window shown last that still exists, or null.
+HWND KeyboardWindow();
+// Delivers a key going down (auto-repeated when `repeat`) or up to the keyboard window, exactly as a key
+// of the keyboard arrives: WM_KEYDOWN/WM_KEYUP, or WM_SYSKEYDOWN/WM_SYSKEYUP while Alt is held.
+void DeliverKey(UINT virtualKey, bool down, bool altHeld, bool repeat);
+// The virtual-key code of a key name ("LEFT", "A", "7", "F4", "ESCAPE", ...; any case), or 0.
+UINT VirtualKeyFromName(const char* name);
+// Changes the client size as dragging the frame would (WM_SIZE follows); 0 x 0 minimises the window,
+// a later non-zero size restores it.
+void ResizeClient(HWND window, LONG width, LONG height);
+
 // Replaces GetTickCount's source (the launcher's --clock); null restores the system clock.
 using TickSource = DWORD (*)();
 void SetTickSource(TickSource source);

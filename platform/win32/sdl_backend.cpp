@@ -1,0 +1,193 @@
+// SDL2 windows: real windows on a display, their events turned into the system's messages.
+#include <SDL.h>
+
+#include <map>
+
+#include "platform/win32/keys.h"
+#include "platform/win32/resources.h"
+#include "platform/win32/utf8.h"
+#include "platform/win32/window_backend.h"
+
+namespace platform::win32 {
+namespace {
+
+SDL_Window* SdlOf(const Window& window) { return static_cast<SDL_Window*>(window.sdlWindow); }
+
+class SdlBackend final : public WindowBackend {
+public:
+    ~SdlBackend() override {
+        if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool Create(Window& window, int x, int y) override {
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+        if (window.style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+        int sdlX = x == CW_USEDEFAULT ? SDL_WINDOWPOS_UNDEFINED : x;
+        int sdlY = x == CW_USEDEFAULT ? SDL_WINDOWPOS_UNDEFINED : y;
+        // SDL sizes the client area and needs at least one pixel each way.
+        SDL_Window* sdl = SDL_CreateWindow(ToUtf8(window.title).c_str(), sdlX, sdlY, std::max(1, window.clientWidth),
+                                           std::max(1, window.clientHeight), flags);
+        if (!sdl) return false;
+        if (const IconImage* icon = IconImageOf(window.icon)) SetIcon(sdl, *icon);
+        if (IsArrowCursor(window.cursor)) SDL_SetCursor(arrow_);
+        window.sdlWindow = sdl;
+        windows_[SDL_GetWindowID(sdl)] = Entry{window.handle, false};
+        return true;
+    }
+
+    void Destroy(Window& window) override {
+        SDL_Window* sdl = SdlOf(window);
+        if (!sdl) return;
+        windows_.erase(SDL_GetWindowID(sdl));
+        window.sdlWindow = nullptr;
+        // A GL context still current on the window keeps it (hidden) until the process ends, as a
+        // device outlives its window on the system.
+        if (SDL_GL_GetCurrentWindow() == sdl) return;
+        SDL_DestroyWindow(sdl);
+    }
+
+    void Show(Window& window) override {
+        SDL_ShowWindow(SdlOf(window));
+        ApplyReportedFrame(window.handle);
+    }
+    void Hide(Window& window) override { SDL_HideWindow(SdlOf(window)); }
+    void Minimize(Window& window) override { SDL_MinimizeWindow(SdlOf(window)); }
+    void Maximize(Window& window) override { SDL_MaximizeWindow(SdlOf(window)); }
+    void Restore(Window& window) override { SDL_RestoreWindow(SdlOf(window)); }
+    void SetClientSize(Window& window, LONG width, LONG height) override {
+        SDL_SetWindowSize(SdlOf(window), std::max<LONG>(width, 1), std::max<LONG>(height, 1));
+    }
+
+    void Pump() override {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_WINDOWEVENT) {
+                OnWindowEvent(event.window);
+            } else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+                OnKey(event.key);
+            }
+            // SDL_QUIT is ignored: closing arrives per window, and signals belong to the launcher.
+        }
+    }
+
+    bool ShowMessageBox(Window* owner, const char* text, const char* caption, UINT type) override {
+        Uint32 flags = (type & MB_ICONERROR) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+        return SDL_ShowSimpleMessageBox(flags, caption, text, owner ? SdlOf(*owner) : nullptr) == 0;
+    }
+
+    bool Start() {
+        // Signals stay with the launcher, which closes the window the normal way.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
+        arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+        started_ = true;
+        return true;
+    }
+
+private:
+    struct Entry {
+        HWND handle;
+        bool frameApplied;  // the window manager has told its frame and the client size follows it
+    };
+
+    static void SetIcon(SDL_Window* sdl, const IconImage& icon) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(icon.rgba.data()),
+                                                                  icon.width, icon.height, 32, icon.width * 4,
+                                                                  SDL_PIXELFORMAT_RGBA32);
+        if (!surface) return;
+        SDL_SetWindowIcon(sdl, surface);
+        SDL_FreeSurface(surface);
+    }
+
+    std::shared_ptr<Window> WindowOf(Uint32 id, Entry** entry = nullptr) {
+        auto it = windows_.find(id);
+        if (it == windows_.end()) return nullptr;
+        if (entry) *entry = &it->second;
+        auto window = FindWindow(it->second.handle);
+        return window && !window->destroying ? window : nullptr;
+    }
+
+    // The outer size is what CreateWindowExW asked for; once the window manager reports its frame,
+    // the client area is that size less the real frame instead of the usual one.
+    void ApplyReportedFrame(HWND handle) {
+        auto window = FindWindow(handle);
+        SDL_Window* sdl = window ? SdlOf(*window) : nullptr;
+        if (!sdl) return;
+        Entry& entry = windows_[SDL_GetWindowID(sdl)];
+        if (entry.frameApplied || window->sizeKind != SIZE_RESTORED) return;
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(sdl, &top, &left, &bottom, &right) != 0) return;
+        if (top + left + bottom + right == 0) return;  // no frame reported (yet)
+        entry.frameApplied = true;
+        LONG width = std::max(window->outerWidth - left - right, 0);
+        LONG height = std::max(window->outerHeight - top - bottom, 0);
+        if (width == window->clientWidth && height == window->clientHeight) return;
+        SetClientSize(*window, width, height);
+        ApplyClientSize(window, width, height, SIZE_RESTORED);
+    }
+
+    void OnWindowEvent(const SDL_WindowEvent& event) {
+        Entry* entry = nullptr;
+        auto window = WindowOf(event.windowID, &entry);
+        if (!window) return;
+        int width = 0, height = 0;
+        switch (event.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                if (window->sizeKind != SIZE_MINIMIZED)
+                    ApplyClientSize(window, event.data1, event.data2, window->sizeKind);
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                ApplyClientSize(window, 0, 0, SIZE_MINIMIZED);
+                break;
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                SDL_GetWindowSize(SdlOf(*window), &width, &height);
+                ApplyClientSize(window, width, height, SIZE_MAXIMIZED);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                SDL_GetWindowSize(SdlOf(*window), &width, &height);
+                ApplyClientSize(window, width, height, SIZE_RESTORED);
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                InvalidateClient(*window);
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                // The close button: the system menu's close, which sends WM_CLOSE.
+                Send(window, WM_CLOSE, 0, 0);
+                return;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                SetKeyboardWindow(window->handle);
+                break;
+            default:
+                break;
+        }
+        if (!entry->frameApplied) ApplyReportedFrame(window->handle);
+    }
+
+    void OnKey(const SDL_KeyboardEvent& event) {
+        const KeyInfo* key = KeyFromSdlScancode(event.keysym.scancode);
+        auto window = WindowOf(event.windowID);
+        if (!key || !window) return;
+        bool down = event.state == SDL_PRESSED;
+        bool alt = (event.keysym.mod & KMOD_ALT) != 0 || key->virtualKey == VK_MENU;
+        PostKey(window->handle, *key, down, alt, event.repeat != 0);
+    }
+
+    std::map<Uint32, Entry> windows_;
+    SDL_Cursor* arrow_ = nullptr;
+    bool started_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowBackend> MakeSdlBackend() {
+    auto backend = std::make_unique<SdlBackend>();
+    if (!backend->Start()) return nullptr;
+    return backend;
+}
+
+}  // namespace platform::win32
