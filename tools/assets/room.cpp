@@ -1,0 +1,115 @@
+#include "tools/assets/room.h"
+
+#include "tools/assets/shapes.h"
+
+namespace assets {
+
+namespace {
+
+enum RoomMaterial : uint32_t {
+    kFloor,
+    kCeiling,
+    kEastWall,
+    kWestWall,
+    kNorthWall,
+    kSouthWall,
+    kWindow,
+    kDoor,
+    kPicture,
+    kClock,
+    kSigns,
+    kTable,
+    kCrate,
+    kPlaster,
+    kLampShade,
+    kRug,
+};
+
+Material Textured(const char* name, const char* texture) {
+    return {name, {1, 1, 1, 1}, 8, {0.1, 0.1, 0.1}, {0, 0, 0}, texture};
+}
+
+std::vector<Material> RoomMaterials() {
+    std::vector<Material> materials = {
+        Textured("Floor", "floor.png"),     Textured("Ceiling", "ceiling.png"),
+        Textured("EastWall", "bricks.png"), Textured("WestWall", "stripes.png"),
+        Textured("NorthWall", "stone.png"), Textured("SouthWall", "diamonds.png"),
+        Textured("Window", "window.png"),   Textured("Door", "door.png"),
+        Textured("Picture", "picture.png"), Textured("Clock", "clock.png"),
+        Textured("Signs", "signs.png"),     Textured("Table", "wood.png"),
+        Textured("Crate", "crate.png"),     {"Plaster", {0.7, 0.7, 0.68, 1}, 4, {0, 0, 0}, {0, 0, 0}, ""},
+        Textured("LampShade", "lamp.png"),  Textured("Rug", "rug.png"),
+    };
+    materials[kLampShade].emissive = {0.6, 0.3, 0.1};
+    return materials;
+}
+
+constexpr double kHalf = 80, kFloorY = -20, kCeilingY = 60;
+// Wall fittings stand this far in front of their wall, enough for any depth buffer.
+constexpr double kInset = 0.5;
+
+// One cell of the 2 x 2 letter atlas: N, E / S, W.
+TextureRect SignCell(int column, int row) { return {0.5 * column, 0.5 * row, 0.5 * column + 0.5, 0.5 * row + 0.5}; }
+
+void AddShell(Mesh& mesh) {
+    const double midY = (kFloorY + kCeilingY) / 2, halfHeight = (kCeilingY - kFloorY) / 2;
+    const Vec3 up{0, 1, 0}, north{0, 0, 1};
+    mesh.AddPanel(kFloor, {0, kFloorY, 0}, up, north, kHalf, kHalf, {0, 0, 4, 4});
+    mesh.AddPanel(kCeiling, {0, kCeilingY, 0}, -up, north, kHalf, kHalf, {0, 0, 8, 8});
+    mesh.AddPanel(kEastWall, {kHalf, midY, 0}, {-1, 0, 0}, up, kHalf, halfHeight, {0, 0, 4, 2});
+    mesh.AddPanel(kWestWall, {-kHalf, midY, 0}, {1, 0, 0}, up, kHalf, halfHeight, {0, 0, 5, 1});
+    mesh.AddPanel(kNorthWall, {0, midY, kHalf}, {0, 0, -1}, up, kHalf, halfHeight, {0, 0, 3, 1.5});
+    mesh.AddPanel(kSouthWall, {0, midY, -kHalf}, {0, 0, 1}, up, kHalf, halfHeight, {0, 0, 6, 3});
+}
+
+void AddWallFittings(Mesh& mesh) {
+    const Vec3 up{0, 1, 0};
+    const double wall = kHalf - kInset;
+    // East: a window towards the north end, its letter above it.
+    mesh.AddPanel(kWindow, {wall, 20, 20}, {-1, 0, 0}, up, 22, 16);
+    mesh.AddPanel(kSigns, {wall, 48, 20}, {-1, 0, 0}, up, 6, 6, SignCell(1, 0));
+    // West: a door towards the south end, standing on the floor.
+    mesh.AddPanel(kDoor, {-wall, kFloorY + 25, -30}, {1, 0, 0}, up, 12, 25);
+    mesh.AddPanel(kSigns, {-wall, 45, -30}, {1, 0, 0}, up, 6, 6, SignCell(1, 1));
+    // North: a wide picture left of centre as seen from the room.
+    mesh.AddPanel(kPicture, {-25, 20, wall}, {0, 0, -1}, up, 24, 12);
+    mesh.AddPanel(kSigns, {-25, 44, wall}, {0, 0, -1}, up, 6, 6, SignCell(0, 0));
+    // South: a clock, its letter beside it rather than above.
+    mesh.AddPanel(kClock, {30, 25, -wall}, {0, 0, 1}, up, 12, 12);
+    mesh.AddPanel(kSigns, {2, 25, -wall}, {0, 0, 1}, up, 6, 6, SignCell(0, 1));
+}
+
+void AddFurniture(Mesh& mesh) {
+    // Table, north-east corner: top and four legs.
+    AddBox(mesh, kTable, {36, -7, 38}, {64, -5, 58}, 14);
+    for (double x : {37.5, 60.5})
+        for (double z : {39.5, 54.5}) AddBox(mesh, kTable, {x, kFloorY, z}, {x + 2, -7, z + 2}, 4);
+    // Crates, north-west corner: a big one, a small one on top, one beside.
+    AddBox(mesh, kCrate, {-74, kFloorY, 52}, {-56, -2, 70});
+    AddBox(mesh, kCrate, {-70, -2, 55}, {-60, 8, 65});
+    AddBox(mesh, kCrate, {-52, kFloorY, 63}, {-42, -10, 73});
+    // Plain pillar, south-west corner, floor to ceiling.
+    AddBox(mesh, kPlaster, {-70, kFloorY, -70}, {-58, kCeilingY, -58}, 0);
+    // Lamp, south-east corner: foot, pole, and a shade open at both ends.
+    const Vec3 lamp{60, kFloorY, -60};
+    AddRing(mesh, kPlaster, {lamp, 5, 4, 1.5, 24, false, true, false});
+    AddRing(mesh, kPlaster, {lamp + Vec3{0, 1.5, 0}, 0.8, 0.8, 34, 12, false, false, false});
+    AddRing(mesh, kLampShade, {lamp + Vec3{0, 34, 0}, 9, 5, 12, 32, false, false, false});
+    AddRing(mesh, kLampShade, {lamp + Vec3{0, 34, 0}, 9, 5, 12, 32, true, false, false});
+    // Rug under the object, off-centre, its arrow pointing north.
+    mesh.AddPanel(kRug, {8, kFloorY + 0.3, -6}, {0, 1, 0}, {0, 0, 1}, 22, 16);
+}
+
+}  // namespace
+
+Mesh BuildRoom() {
+    Mesh mesh;
+    mesh.name = "Room";
+    mesh.materials = RoomMaterials();
+    AddShell(mesh);
+    AddWallFittings(mesh);
+    AddFurniture(mesh);
+    return mesh;
+}
+
+}  // namespace assets
