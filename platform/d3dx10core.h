@@ -148,8 +148,8 @@ struct ID3DX10Font : IUnknown {
     // Rasterises the characters (code points) first..last into the atlas ahead of drawing.
     virtual HRESULT PreloadCharacters(UINT first, UINT last) = 0;
     virtual HRESULT PreloadTextA(LPCSTR text, INT count) = 0;
-    // The atlas holding a glyph (by glyph index of the face; a reference is added), its rectangle in
-    // the atlas, and the pen's origin offset from the glyph's top-left (x) and its advance (y).
+    // The atlas holding a glyph (by glyph index of the face; a reference is added), the glyph's texels
+    // in it, and the pen's advance (x; y is 0).
     virtual HRESULT GetGlyphData(UINT glyph, ID3D10ShaderResourceView** texture, RECT* blackBox,
                                  POINT* cellInc) = 0;
     // Draws `count` bytes (-1: up to the terminating zero) of Windows-1252 text into `rect` of the bound
