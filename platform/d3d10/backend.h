@@ -20,6 +20,9 @@ struct GLTexture {
 // Texture behind a shader-resource view, {0, 0} for null.
 GLTexture GLTextureOf(ID3D10ShaderResourceView* view);
 
+// Sampler object behind a sampler state, 0 for null.
+GLuint GLSampler(ID3D10SamplerState* sampler);
+
 // The program the device draws with; set by the effect framework, the font and the sprite.
 void SetProgram(ID3D10Device* device, GLuint program);
 // Texture units, sampler units and uniform-buffer binding points are bound by their users directly;

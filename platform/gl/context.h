@@ -18,6 +18,8 @@ struct ContextInfo {
 bool CreateContext(void* sdlWindow, std::string* error);
 void DestroyContext();
 bool HasContext();
+// The SDL_Window* the context draws to, null when headless or without a context.
+void* ContextWindow();
 // Shows the window's default framebuffer (no-op headless).
 void SwapWindow();
 // Describes the renderer; creates a temporary headless context when none exists.

@@ -1,0 +1,64 @@
+#include "platform/d3d10/backend.h"
+
+#include <cmath>
+
+#include "platform/d3d10/device.h"
+
+namespace platform::d3d10 {
+
+GLuint GLBuffer(ID3D10Buffer* buffer) { return buffer ? Impl(buffer)->Name() : 0; }
+
+GLTexture GLTextureOf(ID3D10ShaderResourceView* view) {
+    if (!view) return {};
+    const ViewTexture& v = Impl(view)->GL();
+    return {v.name, v.target};
+}
+
+GLuint GLSampler(ID3D10SamplerState* sampler) { return sampler ? Impl(sampler)->GL() : 0; }
+
+void SetProgram(ID3D10Device* device, GLuint program) {
+    if (device) Impl(device)->SetProgram(program);
+}
+
+void InvalidateState(ID3D10Device* device) {
+    if (device) Impl(device)->InvalidateState();
+}
+
+bool ReadTexture(ID3D10Texture2D* texture, UINT arraySlice, UINT mipLevel, std::vector<unsigned char>& rgba,
+                 UINT* width, UINT* height) {
+    if (!texture) return false;
+    Texture2D* t = Impl(texture);
+    const D3D10_TEXTURE2D_DESC& desc = t->Desc();
+    if (arraySlice >= desc.ArraySize || mipLevel >= desc.MipLevels) return false;
+    const FormatInfo& storage = t->Storage();
+    if (storage.uploadFormat == GL_RGBA_INTEGER || storage.uploadFormat == GL_RG_INTEGER ||
+        storage.uploadFormat == GL_RED_INTEGER)
+        return false;
+    const UINT w = t->MipWidth(mipLevel), h = t->MipHeight(mipLevel);
+    const std::size_t pixels = std::size_t(w) * h;
+    rgba.resize(pixels * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    if (storage.depth) {
+        std::vector<float> depth(pixels);
+        glGetTextureSubImage(t->Name(), GLint(mipLevel), 0, 0, GLint(arraySlice), GLsizei(w), GLsizei(h), 1,
+                             GL_DEPTH_COMPONENT, GL_FLOAT, GLsizei(depth.size() * sizeof(float)), depth.data());
+        for (std::size_t i = 0; i < pixels; ++i) {
+            float d = std::fmin(std::fmax(depth[i], 0.0f), 1.0f);
+            rgba[i * 4 + 0] = static_cast<unsigned char>(std::lround(d * 255.0f));
+            rgba[i * 4 + 1] = 0;
+            rgba[i * 4 + 2] = 0;
+            rgba[i * 4 + 3] = 255;
+        }
+    } else {
+        // Storage rows start at the top row (texel row 0), so they come out top row first.
+        glGetTextureSubImage(t->Name(), GLint(mipLevel), 0, 0, GLint(arraySlice), GLsizei(w), GLsizei(h), 1, GL_RGBA,
+                             GL_UNSIGNED_BYTE, GLsizei(rgba.size()), rgba.data());
+    }
+    if (width) *width = w;
+    if (height) *height = h;
+    return true;
+}
+
+}  // namespace platform::d3d10

@@ -1,0 +1,267 @@
+#include "platform/d3d10/device.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "platform/gl/context.h"
+
+namespace platform::d3d10 {
+
+unsigned NextSerial() {
+    static std::atomic<unsigned> next{1};
+    return next++;
+}
+
+namespace {
+
+template <class T>
+std::string KeyOf(const char* prefix, const T& normalised) {
+    std::string key(prefix);
+    key.append(reinterpret_cast<const char*>(&normalised), sizeof(T));
+    return key;
+}
+
+// The depth-stencil description has padding after its masks; copy it field by field into zeroed memory
+// so that equal descriptions give equal keys.
+D3D10_DEPTH_STENCIL_DESC Normalised(const D3D10_DEPTH_STENCIL_DESC& d) {
+    D3D10_DEPTH_STENCIL_DESC n;
+    std::memset(&n, 0, sizeof(n));
+    n.DepthEnable = d.DepthEnable;
+    n.DepthWriteMask = d.DepthWriteMask;
+    n.DepthFunc = d.DepthFunc;
+    n.StencilEnable = d.StencilEnable;
+    n.StencilReadMask = d.StencilReadMask;
+    n.StencilWriteMask = d.StencilWriteMask;
+    n.FrontFace = d.FrontFace;
+    n.BackFace = d.BackFace;
+    return n;
+}
+
+constexpr std::size_t kMaxUniqueStates = 4096;
+
+}  // namespace
+
+Device::Device() : Object<ID3D10Device>("ID3D10Device") {
+    glCreateVertexArrays(1, &emptyArray_.vao);
+    TranslateBlend(DefaultBlendDesc(), defaultBlend_);
+    TranslateRasterizer(DefaultRasterizerDesc(), defaultRasterizer_);
+    TranslateDepthStencil(DefaultDepthStencilDesc(), defaultDepthStencil_);
+}
+
+Device::~Device() {
+    ClearState();
+    for (auto& f : framebuffers_) glDeleteFramebuffers(1, &f.fbo);
+    glDeleteVertexArrays(1, &emptyArray_.vao);
+    // Another device may draw next in this context: what it finds bound is not what it remembers.
+    gl_.Invalidate();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+void* Device::Query(REFIID riid) {
+    if (riid == IID_ID3D10Device) return static_cast<ID3D10Device*>(this);
+    return Object<ID3D10Device>::Query(riid);
+}
+
+HRESULT Device::CreateBuffer(const D3D10_BUFFER_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData,
+                             ID3D10Buffer** buffer) {
+    if (buffer) *buffer = nullptr;
+    if (HRESULT hr = Buffer::Validate(desc, initialData); FAILED(hr)) return hr;
+    if (auto hr = platform::TakeFault("CreateBuffer")) return *hr;
+    if (!buffer) return S_FALSE;
+    *buffer = new Buffer(this, this, *desc, initialData);
+    return S_OK;
+}
+
+HRESULT Device::CreateTexture2D(const D3D10_TEXTURE2D_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData,
+                                ID3D10Texture2D** texture) {
+    if (texture) *texture = nullptr;
+    D3D10_TEXTURE2D_DESC resolved;
+    if (HRESULT hr = Texture2D::Validate(desc, initialData, resolved); FAILED(hr)) return hr;
+    if (auto hr = platform::TakeFault("CreateTexture2D")) return *hr;
+    if (!texture) return S_FALSE;
+    *texture = new Texture2D(this, this, resolved, initialData);
+    return S_OK;
+}
+
+namespace {
+
+// The texture behind a resource the caller hands in, when it belongs to `device`.
+Texture2D* OwnTexture(Device* device, ID3D10Resource* resource) {
+    Texture2D* texture = AsTexture2D(resource);
+    return texture && texture->Owner() == device ? texture : nullptr;
+}
+
+}  // namespace
+
+HRESULT Device::CreateShaderResourceView(ID3D10Resource* resource, const D3D10_SHADER_RESOURCE_VIEW_DESC* desc,
+                                         ID3D10ShaderResourceView** view) {
+    if (view) *view = nullptr;
+    Texture2D* texture = OwnTexture(this, resource);
+    if (!texture) return E_INVALIDARG;
+    D3D10_SHADER_RESOURCE_VIEW_DESC resolved;
+    if (HRESULT hr = DescribeShaderResourceView(texture, desc, resolved); FAILED(hr)) return hr;
+    if (auto hr = platform::TakeFault("CreateShaderResourceView")) return *hr;
+    if (!view) return S_FALSE;
+    *view = new ShaderResourceView("ID3D10ShaderResourceView", this, this, texture, resolved,
+                                   MakeViewTexture(texture, resolved));
+    return S_OK;
+}
+
+HRESULT Device::CreateRenderTargetView(ID3D10Resource* resource, const D3D10_RENDER_TARGET_VIEW_DESC* desc,
+                                       ID3D10RenderTargetView** view) {
+    if (view) *view = nullptr;
+    Texture2D* texture = OwnTexture(this, resource);
+    if (!texture) return E_INVALIDARG;
+    D3D10_RENDER_TARGET_VIEW_DESC resolved;
+    if (HRESULT hr = DescribeRenderTargetView(texture, desc, resolved); FAILED(hr)) return hr;
+    if (auto hr = platform::TakeFault("CreateRenderTargetView")) return *hr;
+    if (!view) return S_FALSE;
+    *view = new RenderTargetView("ID3D10RenderTargetView", this, this, texture, resolved,
+                                 MakeViewTexture(texture, resolved));
+    return S_OK;
+}
+
+HRESULT Device::CreateDepthStencilView(ID3D10Resource* resource, const D3D10_DEPTH_STENCIL_VIEW_DESC* desc,
+                                       ID3D10DepthStencilView** view) {
+    if (view) *view = nullptr;
+    Texture2D* texture = OwnTexture(this, resource);
+    if (!texture) return E_INVALIDARG;
+    D3D10_DEPTH_STENCIL_VIEW_DESC resolved;
+    if (HRESULT hr = DescribeDepthStencilView(texture, desc, resolved); FAILED(hr)) return hr;
+    if (auto hr = platform::TakeFault("CreateDepthStencilView")) return *hr;
+    if (!view) return S_FALSE;
+    *view = new DepthStencilView("ID3D10DepthStencilView", this, this, texture, resolved,
+                                 MakeViewTexture(texture, resolved));
+    return S_OK;
+}
+
+HRESULT Device::CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC* elements, UINT numElements, const void* signature,
+                                  SIZE_T signatureLength, ID3D10InputLayout** inputLayout) {
+    if (inputLayout) *inputLayout = nullptr;
+    VertexArray array;
+    if (HRESULT hr = InputLayout::Build(elements, numElements, signature, signatureLength, false, array); FAILED(hr))
+        return hr;
+    if (auto hr = platform::TakeFault("CreateInputLayout")) return *hr;
+    if (!inputLayout) return S_FALSE;
+    InputLayout::Build(elements, numElements, signature, signatureLength, true, array);
+    *inputLayout = new InputLayout(this, this, array);
+    return S_OK;
+}
+
+template <class State, class Interface, class Desc, class MakeGL>
+HRESULT Device::CreateState(const char* faultName, const char* typeName, const Desc& desc, const std::string& key,
+                            MakeGL makeGL, Interface** out) {
+    if (auto hr = platform::TakeFault(faultName)) return *hr;
+    if (!out) return S_FALSE;
+    auto found = uniqueStates_.find(key);
+    if (found != uniqueStates_.end()) {
+        auto* existing = static_cast<Interface*>(found->second);
+        existing->AddRef();
+        *out = existing;
+        return S_OK;
+    }
+    if (uniqueStates_.size() >= kMaxUniqueStates) return D3D10_ERROR_TOO_MANY_UNIQUE_STATE_OBJECTS;
+    auto* state = new State(typeName, this, this, desc, makeGL());
+    uniqueStates_.emplace(key, static_cast<Interface*>(state));
+    *out = state;
+    return S_OK;
+}
+
+void Device::ForgetStateObject(const void* object) {
+    for (auto it = uniqueStates_.begin(); it != uniqueStates_.end(); ++it) {
+        if (it->second == object) {
+            uniqueStates_.erase(it);
+            return;
+        }
+    }
+}
+
+HRESULT Device::CreateBlendState(const D3D10_BLEND_DESC* desc, ID3D10BlendState** state) {
+    if (state) *state = nullptr;
+    BlendGL gl;
+    if (!desc || !TranslateBlend(*desc, gl)) return E_INVALIDARG;
+    return CreateState<BlendState>("CreateBlendState", "ID3D10BlendState", *desc, KeyOf("B", *desc), [&] { return gl; }, state);
+}
+
+HRESULT Device::CreateRasterizerState(const D3D10_RASTERIZER_DESC* desc, ID3D10RasterizerState** state) {
+    if (state) *state = nullptr;
+    RasterizerGL gl;
+    if (!desc || !TranslateRasterizer(*desc, gl)) return E_INVALIDARG;
+    return CreateState<RasterizerState>("CreateRasterizerState", "ID3D10RasterizerState", *desc, KeyOf("R", *desc), [&] { return gl; },
+                                        state);
+}
+
+HRESULT Device::CreateDepthStencilState(const D3D10_DEPTH_STENCIL_DESC* desc, ID3D10DepthStencilState** state) {
+    if (state) *state = nullptr;
+    DepthStencilGL gl;
+    if (!desc || !TranslateDepthStencil(*desc, gl)) return E_INVALIDARG;
+    return CreateState<DepthStencilState>("CreateDepthStencilState", "ID3D10DepthStencilState", *desc, KeyOf("D", Normalised(*desc)),
+                                          [&] { return gl; }, state);
+}
+
+HRESULT Device::CreateSamplerState(const D3D10_SAMPLER_DESC* desc, ID3D10SamplerState** state) {
+    if (state) *state = nullptr;
+    if (!desc || !ValidateSampler(*desc)) return E_INVALIDARG;
+    return CreateState<SamplerState>("CreateSamplerState", "ID3D10SamplerState", *desc, KeyOf("S", *desc),
+                                     [&] { return MakeGLSampler(*desc); }, state);
+}
+
+void Device::Flush() { glFlush(); }
+
+void Device::SetProgram(GLuint program) {
+    program_ = program;
+    dirty_ |= kDirtyProgram;
+}
+
+void Device::InvalidateState() {
+    gl_.Invalidate();
+    emptyArray_.streams = {};
+    emptyArray_.indexSerial = ~0u;
+    if (inputLayout_) {
+        auto& array = Impl(inputLayout_.get())->Array();
+        array.streams = {};
+        array.indexSerial = ~0u;
+    }
+    dirty_ = kDirtyAll;
+}
+
+void Device::ForgetView(unsigned serial) {
+    for (std::size_t i = 0; i < framebuffers_.size();) {
+        const FramebufferKey& key = framebuffers_[i].key;
+        bool uses = key.depth == serial;
+        for (unsigned color : key.colors) uses = uses || color == serial;
+        if (!uses) {
+            ++i;
+            continue;
+        }
+        if (gl_.BoundDrawFramebuffer() == framebuffers_[i].fbo) gl_.BindDrawFramebuffer(0);
+        if (boundFramebuffer_ == framebuffers_[i].fbo) {
+            boundFramebuffer_ = 0;
+            dirty_ |= kDirtyFramebuffer;
+        }
+        glDeleteFramebuffers(1, &framebuffers_[i].fbo);
+        framebuffers_[i] = framebuffers_.back();
+        framebuffers_.pop_back();
+    }
+}
+
+}  // namespace platform::d3d10
+
+HRESULT D3D10CreateDevice(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE driverType, HMODULE software, UINT flags,
+                          UINT sdkVersion, ID3D10Device** device) {
+    if (device) *device = nullptr;
+    (void)adapter;  // every adapter renders through the process's one GL context
+    if (software != nullptr) return E_INVALIDARG;  // no software rasteriser modules here
+    if (driverType != D3D10_DRIVER_TYPE_HARDWARE && driverType != D3D10_DRIVER_TYPE_REFERENCE &&
+        driverType != D3D10_DRIVER_TYPE_WARP)
+        return E_INVALIDARG;
+    if (sdkVersion != D3D10_SDK_VERSION) return E_INVALIDARG;
+    if (flags & ~(D3D10_CREATE_DEVICE_SINGLETHREADED | D3D10_CREATE_DEVICE_DEBUG)) return E_INVALIDARG;
+    if (auto hr = platform::TakeFault("D3D10CreateDevice")) return *hr;
+    if (!device) return S_FALSE;
+    if (!platform::gl::CreateContext(nullptr, nullptr)) return E_FAIL;
+    *device = new platform::d3d10::Device;
+    return S_OK;
+}

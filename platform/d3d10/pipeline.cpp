@@ -1,0 +1,410 @@
+// The device's bindings and the draws and clears that apply them.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/d3d10/device.h"
+#include "platform/d3d10/gl_tables.h"
+
+namespace platform::d3d10 {
+
+// ---- Input assembler ------------------------------------------------------------------------------
+
+void Device::IASetInputLayout(ID3D10InputLayout* inputLayout) {
+    if (inputLayout_.get() == inputLayout) return;
+    inputLayout_ = Ref<ID3D10InputLayout>::Share(inputLayout);
+    dirty_ |= kDirtyInput;
+}
+
+void Device::IASetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D10Buffer* const* buffers, const UINT* strides,
+                                const UINT* offsets) {
+    if (startSlot >= D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT ||
+        numBuffers > D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT - startSlot)
+        return;
+    if (numBuffers && (!buffers || !strides || !offsets)) return;
+    for (UINT i = 0; i < numBuffers; ++i) {
+        UINT slot = startSlot + i;
+        ID3D10Buffer* buffer = buffers[i];
+        if (vertexBuffers_[slot].get() != buffer) vertexBuffers_[slot] = Ref<ID3D10Buffer>::Share(buffer);
+        vertexStreams_[slot] = buffer ? VertexStream{Impl(buffer)->Serial(), Impl(buffer)->Name(), strides[i], offsets[i]}
+                                      : VertexStream{};
+    }
+    dirty_ |= kDirtyInput;
+}
+
+void Device::IASetIndexBuffer(ID3D10Buffer* buffer, DXGI_FORMAT format, UINT offset) {
+    if (buffer && format != DXGI_FORMAT_R16_UINT && format != DXGI_FORMAT_R32_UINT) return;
+    if (indexBuffer_.get() != buffer) indexBuffer_ = Ref<ID3D10Buffer>::Share(buffer);
+    indexFormat_ = buffer ? format : DXGI_FORMAT_UNKNOWN;
+    indexOffset_ = buffer ? offset : 0;
+    dirty_ |= kDirtyInput;
+}
+
+void Device::IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY topology) {
+    if (Topology(topology) || topology == D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED) topology_ = topology;
+}
+
+void Device::IAGetInputLayout(ID3D10InputLayout** inputLayout) {
+    if (!inputLayout) return;
+    *inputLayout = Ref<ID3D10InputLayout>(inputLayout_).Detach();
+}
+
+void Device::IAGetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY* topology) {
+    if (topology) *topology = topology_;
+}
+
+// ---- Rasterizer -----------------------------------------------------------------------------------
+
+void Device::RSSetViewports(UINT numViewports, const D3D10_VIEWPORT* viewports) {
+    if (numViewports > viewports_.size() || (numViewports && !viewports)) return;
+    std::copy_n(viewports, numViewports, viewports_.begin());
+    viewportCount_ = numViewports;
+    dirty_ |= kDirtyViewports;
+}
+
+void Device::RSSetScissorRects(UINT numRects, const D3D10_RECT* rects) {
+    if (numRects > scissors_.size() || (numRects && !rects)) return;
+    std::copy_n(rects, numRects, scissors_.begin());
+    scissorCount_ = numRects;
+    dirty_ |= kDirtyScissors;
+}
+
+void Device::RSSetState(ID3D10RasterizerState* state) {
+    if (rasterizerState_.get() == state) return;
+    rasterizerState_ = Ref<ID3D10RasterizerState>::Share(state);
+    dirty_ |= kDirtyRasterizer;
+}
+
+void Device::RSGetViewports(UINT* numViewports, D3D10_VIEWPORT* viewports) {
+    if (!numViewports) return;
+    if (!viewports) {
+        *numViewports = viewportCount_;
+        return;
+    }
+    UINT n = std::min(*numViewports, viewportCount_);
+    std::copy_n(viewports_.begin(), n, viewports);
+    *numViewports = n;
+}
+
+void Device::RSGetState(ID3D10RasterizerState** state) {
+    if (state) *state = Ref<ID3D10RasterizerState>(rasterizerState_).Detach();
+}
+
+// ---- Output merger --------------------------------------------------------------------------------
+
+void Device::OMSetRenderTargets(UINT numViews, ID3D10RenderTargetView* const* views,
+                                ID3D10DepthStencilView* depthStencilView) {
+    if (numViews > D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT || (numViews && !views)) return;
+    for (UINT i = 0; i < D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i) {
+        ID3D10RenderTargetView* view = i < numViews ? views[i] : nullptr;
+        if (renderTargets_[i].get() != view) renderTargets_[i] = Ref<ID3D10RenderTargetView>::Share(view);
+    }
+    renderTargetCount_ = numViews;
+    if (depthStencil_.get() != depthStencilView) depthStencil_ = Ref<ID3D10DepthStencilView>::Share(depthStencilView);
+    dirty_ |= kDirtyFramebuffer;
+}
+
+void Device::OMSetBlendState(ID3D10BlendState* state, const FLOAT blendFactor[4], UINT sampleMask) {
+    if (blendState_.get() != state) blendState_ = Ref<ID3D10BlendState>::Share(state);
+    // A null factor means (1, 1, 1, 1), as on the platform.
+    if (blendFactor)
+        std::copy_n(blendFactor, 4, blendFactor_.begin());
+    else
+        blendFactor_ = {1, 1, 1, 1};
+    sampleMask_ = sampleMask;
+    dirty_ |= kDirtyBlend;
+}
+
+void Device::OMSetDepthStencilState(ID3D10DepthStencilState* state, UINT stencilRef) {
+    if (depthStencilState_.get() != state) depthStencilState_ = Ref<ID3D10DepthStencilState>::Share(state);
+    stencilRef_ = stencilRef;
+    dirty_ |= kDirtyDepthStencil;
+}
+
+void Device::OMGetRenderTargets(UINT numViews, ID3D10RenderTargetView** views,
+                                ID3D10DepthStencilView** depthStencilView) {
+    if (views)
+        for (UINT i = 0; i < numViews && i < D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i)
+            views[i] = Ref<ID3D10RenderTargetView>(renderTargets_[i]).Detach();
+    if (depthStencilView) *depthStencilView = Ref<ID3D10DepthStencilView>(depthStencil_).Detach();
+}
+
+void Device::OMGetBlendState(ID3D10BlendState** state, FLOAT blendFactor[4], UINT* sampleMask) {
+    if (state) *state = Ref<ID3D10BlendState>(blendState_).Detach();
+    if (blendFactor) std::copy_n(blendFactor_.begin(), 4, blendFactor);
+    if (sampleMask) *sampleMask = sampleMask_;
+}
+
+void Device::OMGetDepthStencilState(ID3D10DepthStencilState** state, UINT* stencilRef) {
+    if (state) *state = Ref<ID3D10DepthStencilState>(depthStencilState_).Detach();
+    if (stencilRef) *stencilRef = stencilRef_;
+}
+
+void Device::ClearState() {
+    for (auto& target : renderTargets_) target.Reset();
+    renderTargetCount_ = 0;
+    depthStencil_.Reset();
+    viewportCount_ = 0;
+    scissorCount_ = 0;
+    blendState_.Reset();
+    blendFactor_ = {1, 1, 1, 1};
+    sampleMask_ = D3D10_DEFAULT_SAMPLE_MASK;
+    depthStencilState_.Reset();
+    stencilRef_ = 0;
+    rasterizerState_.Reset();
+    inputLayout_.Reset();
+    for (auto& buffer : vertexBuffers_) buffer.Reset();
+    vertexStreams_ = {};
+    indexBuffer_.Reset();
+    indexFormat_ = DXGI_FORMAT_UNKNOWN;
+    indexOffset_ = 0;
+    topology_ = D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
+    program_ = 0;
+    dirty_ = kDirtyAll;
+}
+
+// ---- Framebuffers ---------------------------------------------------------------------------------
+
+GLuint Device::Framebuffer(RenderTargetView* const* colors, UINT count, DepthStencilView* depth) {
+    FramebufferKey key;
+    bool anyFlat = false;
+    auto note = [&](const ViewTexture& v) { anyFlat = anyFlat || v.target == GL_TEXTURE_2D; };
+    for (UINT i = 0; i < count; ++i)
+        if (colors[i]) {
+            key.colors[i] = colors[i]->Serial();
+            note(colors[i]->GL());
+        }
+    if (depth) {
+        key.depth = depth->Serial();
+        note(depth->GL());
+    }
+    for (const auto& cached : framebuffers_)
+        if (cached.key == key) return cached.fbo;
+
+    GLuint fbo = 0;
+    glCreateFramebuffers(1, &fbo);
+    // GL needs every attachment layered or none: beside single-slice views, an array view binds its
+    // first slice.
+    auto attach = [&](GLenum attachment, const ViewTexture& v) {
+        if (v.target != GL_TEXTURE_2D && anyFlat)
+            glNamedFramebufferTextureLayer(fbo, attachment, v.name, 0, 0);
+        else
+            glNamedFramebufferTexture(fbo, attachment, v.name, 0);
+    };
+    GLenum drawBuffers[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT];
+    for (UINT i = 0; i < D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i) {
+        drawBuffers[i] = GL_NONE;
+        if (i < count && colors[i]) {
+            attach(GL_COLOR_ATTACHMENT0 + i, colors[i]->GL());
+            drawBuffers[i] = GL_COLOR_ATTACHMENT0 + i;
+        }
+    }
+    glNamedFramebufferDrawBuffers(fbo, count ? GLsizei(count) : 1, drawBuffers);
+    glNamedFramebufferReadBuffer(fbo, count && colors[0] ? GL_COLOR_ATTACHMENT0 : GL_NONE);
+    if (depth) {
+        const FormatInfo& f = depth->Texture()->Storage();
+        attach(f.stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, depth->GL());
+    }
+    framebuffers_.push_back({key, fbo});
+    return fbo;
+}
+
+// ---- Clears ---------------------------------------------------------------------------------------
+
+void Device::ClearRenderTargetView(ID3D10RenderTargetView* view, const FLOAT color[4]) {
+    if (!view || !color) return;
+    RenderTargetView* target = Impl(view);
+    RenderTargetView* colors[1] = {target};
+    GLuint fbo = Framebuffer(colors, 1, nullptr);
+    // Clears ignore the pipeline's masks and scissor, as Direct3D's do.
+    gl_.ColorMask(0, 0xF);
+    gl_.ScissorTest(false);
+    dirty_ |= kDirtyBlend | kDirtyRasterizer;
+    const FormatInfo& format = *target->GL().format;
+    if (format.uploadFormat == GL_RGBA_INTEGER || format.uploadFormat == GL_RG_INTEGER ||
+        format.uploadFormat == GL_RED_INTEGER) {
+        bool isUnsigned = format.uploadType == GL_UNSIGNED_BYTE || format.uploadType == GL_UNSIGNED_SHORT ||
+                          format.uploadType == GL_UNSIGNED_INT || format.uploadType == GL_UNSIGNED_INT_2_10_10_10_REV;
+        if (isUnsigned) {
+            GLuint values[4];
+            for (int i = 0; i < 4; ++i) values[i] = GLuint(std::max(0.0f, color[i]));
+            glClearNamedFramebufferuiv(fbo, GL_COLOR, 0, values);
+        } else {
+            GLint values[4];
+            for (int i = 0; i < 4; ++i) values[i] = GLint(color[i]);
+            glClearNamedFramebufferiv(fbo, GL_COLOR, 0, values);
+        }
+        return;
+    }
+    glClearNamedFramebufferfv(fbo, GL_COLOR, 0, color);
+}
+
+void Device::ClearDepthStencilView(ID3D10DepthStencilView* view, UINT clearFlags, FLOAT depth, UINT8 stencil) {
+    if (!view) return;
+    DepthStencilView* target = Impl(view);
+    GLuint fbo = Framebuffer(nullptr, 0, target);
+    const bool hasStencil = target->Texture()->Storage().stencil;
+    const bool clearDepth = clearFlags & D3D10_CLEAR_DEPTH;
+    const bool clearStencil = (clearFlags & D3D10_CLEAR_STENCIL) && hasStencil;
+    gl_.ScissorTest(false);
+    dirty_ |= kDirtyRasterizer | kDirtyDepthStencil;
+    const GLint stencilValue = stencil;
+    if (clearDepth) gl_.DepthMask(true);
+    if (clearStencil) {
+        gl_.StencilWriteMask(GL_FRONT, 0xFF);
+        gl_.StencilWriteMask(GL_BACK, 0xFF);
+    }
+    if (clearDepth && clearStencil)
+        glClearNamedFramebufferfi(fbo, GL_DEPTH_STENCIL, 0, depth, stencilValue);
+    else if (clearDepth)
+        glClearNamedFramebufferfv(fbo, GL_DEPTH, 0, &depth);
+    else if (clearStencil)
+        glClearNamedFramebufferiv(fbo, GL_STENCIL, 0, &stencilValue);
+}
+
+// ---- Draws ----------------------------------------------------------------------------------------
+
+void Device::ApplyBlend() {
+    const BlendGL& b = blendState_ ? Impl(blendState_.get())->GL() : defaultBlend_;
+    for (unsigned i = 0; i < GLState::kTargets; ++i) {
+        gl_.BlendEnable(i, b.targets[i].enable);
+        gl_.ColorMask(i, b.targets[i].writeMask);
+    }
+    gl_.Blend(b.functions);
+    gl_.BlendColor(blendFactor_);
+    gl_.SampleMask(sampleMask_);
+    gl_.AlphaToCoverage(b.alphaToCoverage);
+}
+
+void Device::ApplyRasterizer() {
+    const RasterizerGL& r = rasterizerState_ ? Impl(rasterizerState_.get())->GL() : defaultRasterizer_;
+    gl_.PolygonMode(r.polygonMode);
+    gl_.Cull(r.cull, r.cullFace);
+    gl_.FrontFace(r.frontFace);
+    gl_.Offset(r.offset);
+    gl_.DepthClamp(r.depthClamp);
+    gl_.ScissorTest(r.scissor);
+}
+
+void Device::ApplyDepthStencil() {
+    const DepthStencilGL& d = depthStencilState_ ? Impl(depthStencilState_.get())->GL() : defaultDepthStencil_;
+    gl_.DepthTest(d.depthTest);
+    gl_.DepthMask(d.depthWrite);
+    gl_.DepthFunc(d.depthFunc);
+    gl_.StencilTest(d.stencilTest);
+    StencilFace front = d.front, back = d.back;
+    front.ref = back.ref = GLint(stencilRef_ & 0xFF);
+    gl_.Stencil(GL_FRONT, front);
+    gl_.Stencil(GL_BACK, back);
+    gl_.StencilWriteMask(GL_FRONT, d.stencilWriteMask);
+    gl_.StencilWriteMask(GL_BACK, d.stencilWriteMask);
+}
+
+void Device::ApplyInput() {
+    VertexArray& array = inputLayout_ ? Impl(inputLayout_.get())->Array() : emptyArray_;
+    gl_.BindVertexArray(array.vao);
+    for (unsigned slots = array.slotMask; slots; slots &= slots - 1) {
+        unsigned slot = unsigned(__builtin_ctz(slots));
+        const VertexStream& wanted = vertexStreams_[slot];
+        if (array.streams[slot] == wanted) continue;
+        glVertexArrayVertexBuffer(array.vao, slot, wanted.buffer, wanted.offset, GLsizei(wanted.stride));
+        array.streams[slot] = wanted;
+    }
+    unsigned indexSerial = indexBuffer_ ? Impl(indexBuffer_.get())->Serial() : 0;
+    if (array.indexSerial != indexSerial) {
+        glVertexArrayElementBuffer(array.vao, indexBuffer_ ? Impl(indexBuffer_.get())->Name() : 0);
+        array.indexSerial = indexSerial;
+    }
+}
+
+bool Device::PrepareDraw() {
+    if (!program_ || topology_ == D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED) return false;
+    if (renderTargetCount_ == 0 && !depthStencil_) return false;  // nothing to draw into
+    if (dirty_ & kDirtyFramebuffer) {
+        RenderTargetView* colors[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT];
+        for (UINT i = 0; i < D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i) colors[i] = Impl(renderTargets_[i].get());
+        boundFramebuffer_ = Framebuffer(colors, renderTargetCount_, Impl(depthStencil_.get()));
+    }
+    gl_.BindDrawFramebuffer(boundFramebuffer_);
+    if (dirty_ & kDirtyViewports)
+        for (UINT i = 0; i < viewportCount_; ++i) {
+            const D3D10_VIEWPORT& v = viewports_[i];
+            // Under the upper-left clip convention GL's window y counts rows from the top, as Direct3D's.
+            gl_.Viewport(i, ViewportRect{float(v.TopLeftX), float(v.TopLeftY), float(v.Width), float(v.Height),
+                                         v.MinDepth, v.MaxDepth});
+        }
+    if (dirty_ & kDirtyScissors)
+        for (UINT i = 0; i < scissorCount_; ++i) {
+            const D3D10_RECT& r = scissors_[i];
+            gl_.Scissor(i, ScissorRect{r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top)});
+        }
+    if (dirty_ & kDirtyBlend) ApplyBlend();
+    if (dirty_ & kDirtyRasterizer) ApplyRasterizer();
+    if (dirty_ & kDirtyDepthStencil) ApplyDepthStencil();
+    if (dirty_ & kDirtyInput) ApplyInput();
+    gl_.UseProgram(program_);
+    gl_.PrimitiveRestart(topology_ == D3D10_PRIMITIVE_TOPOLOGY_LINESTRIP ||
+                         topology_ == D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP ||
+                         topology_ == D3D10_PRIMITIVE_TOPOLOGY_LINESTRIP_ADJ ||
+                         topology_ == D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP_ADJ);
+    dirty_ = 0;
+    return true;
+}
+
+void Device::Draw(UINT vertexCount, UINT startVertex) {
+    if (vertexCount == 0 || !PrepareDraw()) return;
+    glDrawArrays(Topology(topology_), GLint(startVertex), GLsizei(vertexCount));
+}
+
+void Device::DrawInstanced(UINT vertexCountPerInstance, UINT instanceCount, UINT startVertex, UINT startInstance) {
+    if (vertexCountPerInstance == 0 || instanceCount == 0 || !PrepareDraw()) return;
+    glDrawArraysInstancedBaseInstance(Topology(topology_), GLint(startVertex), GLsizei(vertexCountPerInstance),
+                                      GLsizei(instanceCount), startInstance);
+}
+
+void Device::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
+    DrawIndexedInstanced(indexCount, 1, startIndex, baseVertex, 0);
+}
+
+void Device::DrawIndexedInstanced(UINT indexCountPerInstance, UINT instanceCount, UINT startIndex, INT baseVertex,
+                                  UINT startInstance) {
+    if (indexCountPerInstance == 0 || instanceCount == 0 || !indexBuffer_ || !PrepareDraw()) return;
+    const bool wide = indexFormat_ == DXGI_FORMAT_R32_UINT;
+    const auto* first = reinterpret_cast<const void*>(std::uintptr_t(indexOffset_) +
+                                                      std::uintptr_t(startIndex) * (wide ? 4u : 2u));
+    const GLenum type = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    if (instanceCount == 1 && startInstance == 0)
+        glDrawElementsBaseVertex(Topology(topology_), GLsizei(indexCountPerInstance), type, first, baseVertex);
+    else
+        glDrawElementsInstancedBaseVertexBaseInstance(Topology(topology_), GLsizei(indexCountPerInstance), type,
+                                                      first, GLsizei(instanceCount), baseVertex, startInstance);
+}
+
+// ---- Copies ---------------------------------------------------------------------------------------
+
+void Device::CopyResource(ID3D10Resource* destination, ID3D10Resource* source) {
+    if (!destination || !source || destination == source) return;
+    if (Buffer *to = AsBuffer(destination), *from = AsBuffer(source); to && from) {
+        if (to->Desc().ByteWidth != from->Desc().ByteWidth || to->Desc().Usage == D3D10_USAGE_IMMUTABLE) return;
+        glCopyNamedBufferSubData(from->Name(), to->Name(), 0, 0, from->Desc().ByteWidth);
+        return;
+    }
+    Texture2D *to = AsTexture2D(destination), *from = AsTexture2D(source);
+    if (!to || !from) return;
+    const auto &a = to->Desc(), &b = from->Desc();
+    // The platform copies only between resources of the same size, mip count and format family.
+    if (a.Width != b.Width || a.Height != b.Height || a.MipLevels != b.MipLevels || a.ArraySize != b.ArraySize ||
+        a.Usage == D3D10_USAGE_IMMUTABLE || FindTextureFormat(a.Format)->family != FindTextureFormat(b.Format)->family)
+        return;
+    for (UINT mip = 0; mip < a.MipLevels; ++mip)
+        glCopyImageSubData(from->Name(), from->Target(), GLint(mip), 0, 0, 0, to->Name(), to->Target(), GLint(mip), 0,
+                           0, 0, GLsizei(from->MipWidth(mip)), GLsizei(from->MipHeight(mip)), GLsizei(a.ArraySize));
+}
+
+void Device::GenerateMips(ID3D10ShaderResourceView* view) {
+    if (!view) return;
+    ShaderResourceView* srv = Impl(view);
+    if (!(srv->Texture()->Desc().MiscFlags & D3D10_RESOURCE_MISC_GENERATE_MIPS)) return;
+    glGenerateTextureMipmap(srv->GL().name);
+}
+
+}  // namespace platform::d3d10

@@ -1,0 +1,189 @@
+#include "platform/d3d10/state_objects.h"
+
+#include "platform/d3d10/device.h"
+#include "platform/d3d10/gl_tables.h"
+
+namespace platform::d3d10 {
+
+template <class Interface, class Desc, class Translated>
+StateObject<Interface, Desc, Translated>::~StateObject() {
+    this->Owner()->ForgetStateObject(static_cast<Interface*>(this));
+    if constexpr (std::is_same_v<Translated, GLuint>) glDeleteSamplers(1, &gl_);
+}
+
+template class StateObject<ID3D10BlendState, D3D10_BLEND_DESC, BlendGL>;
+template class StateObject<ID3D10RasterizerState, D3D10_RASTERIZER_DESC, RasterizerGL>;
+template class StateObject<ID3D10DepthStencilState, D3D10_DEPTH_STENCIL_DESC, DepthStencilGL>;
+template class StateObject<ID3D10SamplerState, D3D10_SAMPLER_DESC, GLuint>;
+
+D3D10_BLEND_DESC DefaultBlendDesc() {
+    D3D10_BLEND_DESC d{};
+    d.SrcBlend = d.SrcBlendAlpha = D3D10_BLEND_ONE;
+    d.DestBlend = d.DestBlendAlpha = D3D10_BLEND_ZERO;
+    d.BlendOp = d.BlendOpAlpha = D3D10_BLEND_OP_ADD;
+    for (auto& mask : d.RenderTargetWriteMask) mask = D3D10_COLOR_WRITE_ENABLE_ALL;
+    return d;
+}
+
+D3D10_RASTERIZER_DESC DefaultRasterizerDesc() {
+    D3D10_RASTERIZER_DESC d{};
+    d.FillMode = D3D10_FILL_SOLID;
+    d.CullMode = D3D10_CULL_BACK;
+    d.DepthClipEnable = TRUE;
+    return d;
+}
+
+D3D10_DEPTH_STENCIL_DESC DefaultDepthStencilDesc() {
+    D3D10_DEPTH_STENCIL_DESC d{};
+    d.DepthEnable = TRUE;
+    d.DepthWriteMask = D3D10_DEPTH_WRITE_MASK_ALL;
+    d.DepthFunc = D3D10_COMPARISON_LESS;
+    d.StencilReadMask = d.StencilWriteMask = 0xFF;
+    d.FrontFace = d.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP,
+                                D3D10_COMPARISON_ALWAYS};
+    return d;
+}
+
+D3D10_SAMPLER_DESC DefaultSamplerDesc() {
+    D3D10_SAMPLER_DESC d{};
+    d.Filter = D3D10_FILTER_MIN_MAG_MIP_LINEAR;
+    d.AddressU = d.AddressV = d.AddressW = D3D10_TEXTURE_ADDRESS_CLAMP;
+    d.MaxAnisotropy = 16;
+    d.ComparisonFunc = D3D10_COMPARISON_NEVER;
+    d.MinLOD = -D3D10_FLOAT32_MAX;
+    d.MaxLOD = D3D10_FLOAT32_MAX;
+    return d;
+}
+
+bool TranslateBlend(const D3D10_BLEND_DESC& d, BlendGL& out) {
+    BlendFunctions& f = out.functions;
+    f.srcColor = BlendFactor(d.SrcBlend);
+    f.dstColor = BlendFactor(d.DestBlend);
+    f.srcAlpha = BlendFactor(d.SrcBlendAlpha);
+    f.dstAlpha = BlendFactor(d.DestBlendAlpha);
+    f.opColor = BlendEquation(d.BlendOp);
+    f.opAlpha = BlendEquation(d.BlendOpAlpha);
+    if (!f.srcColor || !f.dstColor || !f.srcAlpha || !f.dstAlpha || !f.opColor || !f.opAlpha) return false;
+    if (IsColorOnlyBlendFactor(d.SrcBlendAlpha) || IsColorOnlyBlendFactor(d.DestBlendAlpha)) return false;
+    for (unsigned i = 0; i < GLState::kTargets; ++i) {
+        if (d.RenderTargetWriteMask[i] & ~D3D10_COLOR_WRITE_ENABLE_ALL) return false;
+        out.targets[i] = BlendTarget{d.BlendEnable[i] != FALSE, d.RenderTargetWriteMask[i]};
+    }
+    out.alphaToCoverage = d.AlphaToCoverageEnable != FALSE;
+    return true;
+}
+
+bool TranslateRasterizer(const D3D10_RASTERIZER_DESC& d, RasterizerGL& out) {
+    out.polygonMode = FillMode(d.FillMode);
+    if (!out.polygonMode) return false;
+    switch (d.CullMode) {
+        case D3D10_CULL_NONE: out.cull = false; break;
+        case D3D10_CULL_FRONT: out.cull = true, out.cullFace = GL_FRONT; break;
+        case D3D10_CULL_BACK: out.cull = true, out.cullFace = GL_BACK; break;
+        default: return false;
+    }
+    // With the upper-left clip origin, a triangle clockwise on screen is clockwise for GL too.
+    out.frontFace = d.FrontCounterClockwise ? GL_CCW : GL_CW;
+    out.offset = PolygonOffset{d.SlopeScaledDepthBias, float(d.DepthBias), d.DepthBiasClamp};
+    out.depthClamp = !d.DepthClipEnable;
+    out.scissor = d.ScissorEnable != FALSE;
+    return true;
+}
+
+namespace {
+
+bool TranslateStencilFace(const D3D10_DEPTH_STENCILOP_DESC& d, GLuint readMask, StencilFace& out) {
+    out.fail = StencilOp(d.StencilFailOp);
+    out.depthFail = StencilOp(d.StencilDepthFailOp);
+    out.pass = StencilOp(d.StencilPassOp);
+    out.func = ComparisonFunc(d.StencilFunc);
+    out.readMask = readMask;
+    return out.fail && out.depthFail && out.pass && out.func;
+}
+
+}  // namespace
+
+bool TranslateDepthStencil(const D3D10_DEPTH_STENCIL_DESC& d, DepthStencilGL& out) {
+    if (d.DepthWriteMask != D3D10_DEPTH_WRITE_MASK_ZERO && d.DepthWriteMask != D3D10_DEPTH_WRITE_MASK_ALL)
+        return false;
+    out.depthFunc = ComparisonFunc(d.DepthFunc);
+    if (!out.depthFunc) return false;
+    out.depthTest = d.DepthEnable != FALSE;
+    out.depthWrite = d.DepthWriteMask == D3D10_DEPTH_WRITE_MASK_ALL;
+    out.stencilTest = d.StencilEnable != FALSE;
+    out.stencilWriteMask = d.StencilWriteMask;
+    return TranslateStencilFace(d.FrontFace, d.StencilReadMask, out.front) &&
+           TranslateStencilFace(d.BackFace, d.StencilReadMask, out.back);
+}
+
+namespace {
+
+bool IsKnownFilter(D3D10_FILTER filter) {
+    switch (filter) {
+        case D3D10_FILTER_MIN_MAG_MIP_POINT:
+        case D3D10_FILTER_MIN_MAG_POINT_MIP_LINEAR:
+        case D3D10_FILTER_MIN_POINT_MAG_LINEAR_MIP_POINT:
+        case D3D10_FILTER_MIN_POINT_MAG_MIP_LINEAR:
+        case D3D10_FILTER_MIN_LINEAR_MAG_MIP_POINT:
+        case D3D10_FILTER_MIN_LINEAR_MAG_POINT_MIP_LINEAR:
+        case D3D10_FILTER_MIN_MAG_LINEAR_MIP_POINT:
+        case D3D10_FILTER_MIN_MAG_MIP_LINEAR:
+        case D3D10_FILTER_ANISOTROPIC:
+        case D3D10_FILTER_COMPARISON_MIN_MAG_MIP_POINT:
+        case D3D10_FILTER_COMPARISON_MIN_MAG_POINT_MIP_LINEAR:
+        case D3D10_FILTER_COMPARISON_MIN_POINT_MAG_LINEAR_MIP_POINT:
+        case D3D10_FILTER_COMPARISON_MIN_POINT_MAG_MIP_LINEAR:
+        case D3D10_FILTER_COMPARISON_MIN_LINEAR_MAG_MIP_POINT:
+        case D3D10_FILTER_COMPARISON_MIN_LINEAR_MAG_POINT_MIP_LINEAR:
+        case D3D10_FILTER_COMPARISON_MIN_MAG_LINEAR_MIP_POINT:
+        case D3D10_FILTER_COMPARISON_MIN_MAG_MIP_LINEAR:
+        case D3D10_FILTER_COMPARISON_ANISOTROPIC: return true;
+    }
+    return false;
+}
+
+// The filter's bits: mip linear 0x1, magnification linear 0x4, minification linear 0x10,
+// anisotropic 0x40, comparison 0x80.
+constexpr unsigned kMipLinear = 0x1, kMagLinear = 0x4, kMinLinear = 0x10, kAnisotropic = 0x40, kComparison = 0x80;
+
+}  // namespace
+
+bool ValidateSampler(const D3D10_SAMPLER_DESC& d) {
+    if (!IsKnownFilter(d.Filter)) return false;
+    if (!AddressMode(d.AddressU) || !AddressMode(d.AddressV) || !AddressMode(d.AddressW)) return false;
+    if (!ComparisonFunc(d.ComparisonFunc)) return false;
+    if (d.MaxAnisotropy > 16 || ((d.Filter & kAnisotropic) && d.MaxAnisotropy < 1)) return false;
+    if (!(d.MipLODBias >= -16.0f && d.MipLODBias <= 15.99f)) return false;
+    return true;
+}
+
+GLuint MakeGLSampler(const D3D10_SAMPLER_DESC& d) {
+    GLuint sampler = 0;
+    glCreateSamplers(1, &sampler);
+    const unsigned f = d.Filter;
+    const bool anisotropic = f & kAnisotropic;
+    const bool minLinear = anisotropic || (f & kMinLinear), magLinear = anisotropic || (f & kMagLinear);
+    const bool mipLinear = anisotropic || (f & kMipLinear);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
+                        minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
+                                  : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST));
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(AddressMode(d.AddressU)));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(AddressMode(d.AddressV)));
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, GLint(AddressMode(d.AddressW)));
+    glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, d.MipLODBias);
+    glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, d.MinLOD);
+    glSamplerParameterf(sampler, GL_TEXTURE_MAX_LOD, d.MaxLOD);
+    glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, d.BorderColor);
+    if (f & kComparison) {
+        glSamplerParameteri(sampler, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glSamplerParameteri(sampler, GL_TEXTURE_COMPARE_FUNC, GLint(ComparisonFunc(d.ComparisonFunc)));
+    }
+    if (anisotropic &&
+        (epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+         epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")))
+        glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, float(d.MaxAnisotropy));
+    return sampler;
+}
+
+}  // namespace platform::d3d10

@@ -1,0 +1,191 @@
+#include "platform/gl/context.h"
+
+#include <SDL.h>
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform::gl {
+namespace {
+
+// The one context of the process: either EGL without a surface, or SDL's on a window.
+struct Context {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext egl = EGL_NO_CONTEXT;
+    SDL_Window* window = nullptr;
+    SDL_GLContext sdl = nullptr;
+    bool live = false;
+};
+
+Context current;
+ContextInfo info;
+bool infoRead = false;
+unsigned errorCount = 0;
+std::string lastError;
+
+void GLAPIENTRY OnDebugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei length, const GLchar* message,
+                               const void*) {
+    if (type != GL_DEBUG_TYPE_ERROR && severity != GL_DEBUG_SEVERITY_HIGH) return;
+    ++errorCount;
+    lastError.assign(message, length >= 0 ? std::size_t(length) : std::strlen(message));
+    if (std::getenv("PLATFORM_GL_ERRORS")) std::fprintf(stderr, "GL error: %s\n", lastError.c_str());
+}
+
+// Everything every context gets once: error reporting and the Direct3D window conventions.
+void ConfigureContext() {
+    glEnable(GL_DEBUG_OUTPUT);
+    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+    glDebugMessageCallback(OnDebugMessage, nullptr);
+    // Texel row 0 is the top row, clip-space +Y is up and depth runs 0..1, as in Direct3D.
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    // Direct3D encodes writes to sRGB views and nothing else; GL does the same only with this enabled.
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    infoRead = false;
+}
+
+bool HasClientExtension(const char* name) { return epoxy_has_egl_extension(EGL_NO_DISPLAY, name); }
+
+EGLDisplay OpenHeadlessDisplay(std::string* error) {
+    if (HasClientExtension("EGL_MESA_platform_surfaceless")) {
+        EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) return display;
+    }
+    if (HasClientExtension("EGL_EXT_device_enumeration") && HasClientExtension("EGL_EXT_platform_device")) {
+        EGLDeviceEXT devices[16];
+        EGLint count = 0;
+        if (eglQueryDevicesEXT(16, devices, &count)) {
+            for (EGLint i = 0; i < count; ++i) {
+                EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_DEVICE_EXT, devices[i], nullptr);
+                if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) return display;
+            }
+        }
+    }
+    if (error) *error = "no EGL display without a window system (surfaceless or device platform)";
+    return EGL_NO_DISPLAY;
+}
+
+bool CreateHeadless(std::string* error) {
+    EGLDisplay display = OpenHeadlessDisplay(error);
+    if (display == EGL_NO_DISPLAY) return false;
+    if (!epoxy_has_egl_extension(display, "EGL_KHR_surfaceless_context") || !eglBindAPI(EGL_OPENGL_API)) {
+        if (error) *error = "EGL display cannot make a desktop GL context current without a surface";
+        eglTerminate(display);
+        return false;
+    }
+    EGLConfig config = nullptr;
+    if (!epoxy_has_egl_extension(display, "EGL_KHR_no_config_context")) {
+        const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+        EGLint found = 0;
+        if (!eglChooseConfig(display, configAttributes, &config, 1, &found) || found < 1) config = nullptr;
+    }
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                 4,
+                                 EGL_CONTEXT_MINOR_VERSION,
+                                 5,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                 EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                 EGL_CONTEXT_OPENGL_DEBUG,
+                                 EGL_TRUE,
+                                 EGL_NONE};
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
+    if (context == EGL_NO_CONTEXT || !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+        if (error) *error = "no OpenGL 4.5 core context through EGL";
+        if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
+        eglTerminate(display);
+        return false;
+    }
+    current = Context{display, context, nullptr, nullptr, true};
+    return true;
+}
+
+bool CreateOnWindow(SDL_Window* window, std::string* error) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_DEBUG_FLAG);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        if (error) *error = std::string("no OpenGL 4.5 core context on the window: ") + SDL_GetError();
+        return false;
+    }
+    if (SDL_GL_MakeCurrent(window, context) != 0) {
+        if (error) *error = std::string("cannot make the window's context current: ") + SDL_GetError();
+        SDL_GL_DeleteContext(context);
+        return false;
+    }
+    SDL_GL_SetSwapInterval(0);  // presentation never waits for the vertical blank
+    current = Context{EGL_NO_DISPLAY, EGL_NO_CONTEXT, window, context, true};
+    return true;
+}
+
+}  // namespace
+
+bool CreateContext(void* sdlWindow, std::string* error) {
+    auto* window = static_cast<SDL_Window*>(sdlWindow);
+    if (current.live) {
+        // A headless device draws only into its own framebuffers, so any context serves it.
+        if (!window || current.window == window) return true;
+        DestroyContext();
+    }
+    bool made = window ? CreateOnWindow(window, error) : CreateHeadless(error);
+    if (made) ConfigureContext();
+    return made;
+}
+
+void DestroyContext() {
+    if (!current.live) return;
+    if (current.sdl) {
+        SDL_GL_MakeCurrent(current.window, nullptr);
+        SDL_GL_DeleteContext(current.sdl);
+    } else {
+        eglMakeCurrent(current.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(current.display, current.egl);
+        eglTerminate(current.display);
+    }
+    current = Context{};
+    infoRead = false;
+}
+
+bool HasContext() { return current.live; }
+
+void* ContextWindow() { return current.window; }
+
+void SwapWindow() {
+    if (current.live && current.window) SDL_GL_SwapWindow(current.window);
+}
+
+const ContextInfo& Info() {
+    if (infoRead) return info;
+    if (!current.live && !CreateContext(nullptr, nullptr)) {
+        info = ContextInfo{};
+        return info;
+    }
+    info.renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    info.vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    info.dedicatedVideoMemory = 0;
+    if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info")) {
+        GLint kilobytes = 0;
+        glGetIntegerv(GL_GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX, &kilobytes);
+        info.dedicatedVideoMemory = std::uint64_t(kilobytes) * 1024;
+    } else if (epoxy_has_gl_extension("GL_ATI_meminfo")) {
+        // The closest this extension comes to a size: the free texture memory of the pool, in kilobytes.
+        GLint values[4] = {};
+        glGetIntegerv(GL_TEXTURE_FREE_MEMORY_ATI, values);
+        info.dedicatedVideoMemory = std::uint64_t(values[0]) * 1024;
+    }
+    infoRead = true;
+    return info;
+}
+
+unsigned ErrorCount() { return errorCount; }
+std::string LastError() { return lastError; }
+void ResetErrors() {
+    errorCount = 0;
+    lastError.clear();
+}
+
+}  // namespace platform::gl

@@ -1,0 +1,128 @@
+#include "tests/support/device.h"
+
+#include <epoxy/gl.h>
+
+#include <vector>
+
+#include "platform/d3d10/backend.h"
+#include "platform/testing.h"
+
+namespace testsupport {
+
+void DeviceTest::SetUp() {
+    platform::ClearFaults();
+    liveBefore_ = platform::LiveObjectsByType();
+    ASSERT_EQ(D3D10CreateDevice(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_SDK_VERSION, &device), S_OK);
+    ASSERT_NE(device, nullptr);
+}
+
+void DeviceTest::TearDown() {
+    platform::ClearFaults();
+    if (device) {
+        device->ClearState();
+        device->Release();
+        device = nullptr;
+    }
+    EXPECT_EQ(platform::LiveObjectsByType(), liveBefore_) << "platform objects left alive by the test";
+}
+
+Target DeviceTest::MakeTarget(UINT width, UINT height, DXGI_FORMAT format, UINT arraySize) {
+    D3D10_TEXTURE2D_DESC desc{};
+    desc.Width = width;
+    desc.Height = height;
+    desc.MipLevels = 1;
+    desc.ArraySize = arraySize;
+    desc.Format = format;
+    desc.SampleDesc.Count = 1;
+    desc.Usage = D3D10_USAGE_DEFAULT;
+    desc.BindFlags = D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE;
+    Target target;
+    ID3D10Texture2D* texture = nullptr;
+    EXPECT_EQ(device->CreateTexture2D(&desc, nullptr, &texture), S_OK);
+    target.texture = Com<ID3D10Texture2D>::Adopt(texture);
+    ID3D10RenderTargetView* view = nullptr;
+    if (texture) {
+        EXPECT_EQ(device->CreateRenderTargetView(texture, nullptr, &view), S_OK);
+    }
+    target.view = Com<ID3D10RenderTargetView>::Adopt(view);
+    return target;
+}
+
+Com<ID3D10DepthStencilView> DeviceTest::MakeDepth(UINT width, UINT height, UINT arraySize) {
+    D3D10_TEXTURE2D_DESC desc{};
+    desc.Width = width;
+    desc.Height = height;
+    desc.MipLevels = 1;
+    desc.ArraySize = arraySize;
+    desc.Format = DXGI_FORMAT_D32_FLOAT;
+    desc.SampleDesc.Count = 1;
+    desc.BindFlags = D3D10_BIND_DEPTH_STENCIL;
+    ID3D10Texture2D* texture = nullptr;
+    EXPECT_EQ(device->CreateTexture2D(&desc, nullptr, &texture), S_OK);
+    ID3D10DepthStencilView* view = nullptr;
+    if (texture) {
+        EXPECT_EQ(device->CreateDepthStencilView(texture, nullptr, &view), S_OK);
+        texture->Release();
+    }
+    return Com<ID3D10DepthStencilView>::Adopt(view);
+}
+
+void DeviceTest::Bind(const Target& target, ID3D10DepthStencilView* depth) {
+    ID3D10RenderTargetView* views[] = {target.view.get()};
+    device->OMSetRenderTargets(1, views, depth);
+    D3D10_TEXTURE2D_DESC desc;
+    target.texture->GetDesc(&desc);
+    D3D10_VIEWPORT viewport{0, 0, desc.Width, desc.Height, 0.0f, 1.0f};
+    device->RSSetViewports(1, &viewport);
+}
+
+Image Read(ID3D10Texture2D* texture, UINT arraySlice, UINT mipLevel) {
+    Image image;
+    EXPECT_TRUE(platform::d3d10::ReadTexture(texture, arraySlice, mipLevel, image.rgba, &image.width, &image.height));
+    return image;
+}
+
+namespace {
+
+GLuint CompileStage(GLenum stage, const char* source) {
+    GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        std::vector<char> log(4096);
+        glGetShaderInfoLog(shader, GLsizei(log.size()), nullptr, log.data());
+        ADD_FAILURE() << "shader does not compile:\n" << log.data();
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+unsigned CompileProgram(const char* vertexSource, const char* fragmentSource, const char* geometrySource) {
+    GLuint stages[3] = {CompileStage(GL_VERTEX_SHADER, vertexSource), CompileStage(GL_FRAGMENT_SHADER, fragmentSource),
+                        geometrySource ? CompileStage(GL_GEOMETRY_SHADER, geometrySource) : 0};
+    GLuint program = glCreateProgram();
+    for (GLuint s : stages)
+        if (s) glAttachShader(program, s);
+    glLinkProgram(program);
+    for (GLuint s : stages)
+        if (s) glDeleteShader(s);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        std::vector<char> log(4096);
+        glGetProgramInfoLog(program, GLsizei(log.size()), nullptr, log.data());
+        ADD_FAILURE() << "program does not link:\n" << log.data();
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+void DeleteProgram(unsigned program) { glDeleteProgram(program); }
+
+}  // namespace testsupport
