@@ -1,0 +1,769 @@
+#include "platform/d3dx10/effect/front_end.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+#include "platform/d3dx10/effect/lexer.h"
+#include "platform/d3dx10/effect/state_blocks.h"
+
+namespace platform::effect {
+namespace {
+
+constexpr int kMaxValueDepth = 64;
+constexpr double kMaxArrayElements = 65536;
+
+bool IsModifier(const std::string& s) {
+    static const std::set<std::string> kModifiers = {
+        "static", "const", "uniform", "extern", "shared", "volatile", "row_major", "column_major", "precise",
+        "nointerpolation", "linear", "centroid", "noperspective", "sample", "inline", "groupshared", "snorm", "unorm"};
+    return kModifiers.count(s) != 0;
+}
+
+std::optional<VariableKind> ObjectKind(const std::string& type) {
+    std::string base = type.substr(0, type.find('<'));
+    static const std::pair<const char*, VariableKind> kObjects[] = {
+        {"Texture", VariableKind::Texture},          {"Texture1D", VariableKind::Texture},
+        {"Texture1DArray", VariableKind::Texture},   {"Texture2D", VariableKind::Texture},
+        {"Texture2DArray", VariableKind::Texture},   {"Texture2DMS", VariableKind::Texture},
+        {"Texture2DMSArray", VariableKind::Texture}, {"Texture3D", VariableKind::Texture},
+        {"TextureCube", VariableKind::Texture},      {"Buffer", VariableKind::Texture},
+        {"SamplerState", VariableKind::Sampler},     {"SamplerComparisonState", VariableKind::Sampler},
+        {"BlendState", VariableKind::BlendState},    {"DepthStencilState", VariableKind::DepthStencilState},
+        {"RasterizerState", VariableKind::RasterizerState}, {"VertexShader", VariableKind::VertexShader},
+        {"GeometryShader", VariableKind::GeometryShader},   {"PixelShader", VariableKind::PixelShader},
+        {"string", VariableKind::String},
+    };
+    for (const auto& [name, kind] : kObjects) {
+        if (base == name) return kind;
+    }
+    return std::nullopt;
+}
+
+bool IsLegacyType(const std::string& t) {
+    static const std::set<std::string> kLegacy = {"sampler",  "sampler1D", "sampler2D", "sampler3D", "samplerCUBE",
+                                                  "texture",  "texture1D", "texture2D", "texture3D", "textureCUBE",
+                                                  "sampler_state"};
+    return kLegacy.count(t) != 0;
+}
+
+bool IsFx5Type(const std::string& t) {
+    static const std::set<std::string> kFx5 = {"HullShader", "DomainShader", "ComputeShader", "StructuredBuffer",
+                                               "AppendStructuredBuffer", "ConsumeStructuredBuffer",
+                                               "ByteAddressBuffer", "TextureCubeArray"};
+    return kFx5.count(t.substr(0, t.find('<'))) != 0 || t.rfind("RW", 0) == 0;
+}
+
+// tex1D, tex2Dlod, texCUBEbias, ...: the sampler intrinsics of the legacy syntax.
+bool IsLegacyIntrinsic(const std::string& s) {
+    if (s.rfind("tex", 0) != 0) return false;
+    std::string rest = s.substr(3);
+    for (const char* dim : {"1D", "2D", "3D", "CUBE"}) {
+        std::string d = dim;
+        if (rest.rfind(d, 0) != 0) continue;
+        std::string suffix = rest.substr(d.size());
+        return suffix.empty() || suffix == "lod" || suffix == "bias" || suffix == "grad" || suffix == "proj";
+    }
+    return false;
+}
+
+bool SameNoCase(const std::string& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i]; ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    }
+    return i == a.size() && b[i] == '\0';
+}
+
+class Parser {
+public:
+    Parser(const PreprocessedSource& source, const FrontEndOptions& options, Diagnostics& diagnostics,
+           const std::vector<Token>& tokens)
+        : source_(source), options_(options), diagnostics_(diagnostics), ts_(tokens) {
+        out_.hlsl = source.text;
+        ConstantBufferDecl globals;
+        globals.name = kGlobalsBufferName;
+        out_.constantBuffers.push_back(globals);
+    }
+
+    EffectDescription Run() {
+        while (!ts_.AtEnd()) TopLevel();
+        for (const auto& [entry, where] : entries_) {
+            if (std::find(out_.functions.begin(), out_.functions.end(), entry) == out_.functions.end()) {
+                diagnostics_.Error(where, "entry point '" + entry + "' is not a function of this effect");
+            }
+        }
+        return std::move(out_);
+    }
+
+private:
+    Location At(const Token& t) const { return source_.Where(t.line, t.column); }
+    [[noreturn]] void Fail(const Token& t, const std::string& text) { diagnostics_.Fatal(At(t), text); }
+    std::string Shown(const Token& t) const { return t.kind == Token::Kind::End ? "the end of the file" : "'" + t.text + "'"; }
+
+    const Token& Expect(const char* text) {
+        if (!ts_.Peek().Is(text)) Fail(ts_.Peek(), std::string("expected '") + text + "', found " + Shown(ts_.Peek()));
+        return ts_.Next();
+    }
+    const Token& ExpectIdentifier(const char* what) {
+        if (!ts_.Peek().IsIdentifier()) Fail(ts_.Peek(), std::string("expected ") + what + ", found " + Shown(ts_.Peek()));
+        return ts_.Next();
+    }
+
+    // Replaces the text between two offsets with spaces, keeping line breaks.
+    void Blank(std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to && i < out_.hlsl.size(); ++i) {
+            if (out_.hlsl[i] != '\n') out_.hlsl[i] = ' ';
+        }
+    }
+    std::size_t EndOf(const Token& t) const { return t.offset + t.length; }
+
+    // Skips from an opening bracket to its partner; the whole nest must close before the end.
+    void SkipBalanced(const char* open, const char* close, bool checkLegacy) {
+        const Token& start = Expect(open);
+        int depth = 1;
+        while (depth > 0) {
+            const Token& t = ts_.Next();
+            if (t.kind == Token::Kind::End) Fail(start, std::string("'") + open + "' is never closed");
+            if (t.Is(open)) ++depth;
+            if (t.Is(close)) --depth;
+            if (checkLegacy && t.IsIdentifier() && IsLegacyIntrinsic(t.text) && ts_.Peek().Is("(")) {
+                LegacySyntax(t, "intrinsic '" + t.text + "'", "the texture object's Sample method");
+            }
+        }
+    }
+
+    void LegacySyntax(const Token& t, const std::string& what, const std::string& instead) {
+        if (options_.strict) {
+            diagnostics_.Error(At(t), "legacy " + what + " is rejected under strictness; use " + instead);
+        }
+    }
+
+    void TopLevel() {
+        const Token& t = ts_.Peek();
+        if (ts_.Accept(";")) return;
+        if (t.Is("[")) return SkipBalanced("[", "]", false);
+        if (t.Is("technique10") || t.Is("technique") || t.Is("technique11") || t.Is("fxgroup")) return Technique();
+        if (t.Is("cbuffer") || t.Is("tbuffer")) return ConstantBuffer();
+        if (t.Is("struct")) return Struct();
+        if (t.Is("typedef") || t.Is("static")) return SkipStatement();
+        if (t.Is("namespace") || t.Is("interface") || t.Is("class")) Fail(t, "'" + t.text + "' is not supported in fx_4_0");
+        Declaration(0);
+    }
+
+    void SkipStatement() {
+        while (!ts_.Peek().Is(";")) {
+            const Token& t = ts_.Peek();
+            if (t.kind == Token::Kind::End) Fail(t, "expected ';' before the end of the file");
+            if (t.Is("{")) {
+                SkipBalanced("{", "}", true);
+            } else if (t.Is("(")) {
+                SkipBalanced("(", ")", true);
+            } else {
+                // `static` may still start a function: skip its body too.
+                ts_.Next();
+                if (ts_.Peek().Is("{")) {
+                    SkipBalanced("{", "}", true);
+                    return;
+                }
+            }
+        }
+        ts_.Next();
+    }
+
+    void Struct() {
+        ts_.Next();
+        if (ts_.Peek().IsIdentifier()) ts_.Next();
+        SkipBalanced("{", "}", false);
+        if (!ts_.Peek().Is(";")) Fail(ts_.Peek(), "expected ';' after the struct definition");
+        ts_.Next();
+    }
+
+    void ConstantBuffer() {
+        const Token& keyword = ts_.Next();
+        if (keyword.Is("tbuffer")) Fail(keyword, "tbuffer is not supported");
+        ConstantBufferDecl cb;
+        const Token& name = ExpectIdentifier("a constant buffer name");
+        cb.name = name.text;
+        cb.where = At(name);
+        for (const auto& other : out_.constantBuffers) {
+            if (other.name == cb.name) Fail(name, "redefinition of constant buffer '" + cb.name + "'");
+        }
+        if (ts_.Accept(":")) {
+            const Token& r = ExpectIdentifier("register(bN)");
+            if (!r.Is("register")) Fail(r, "a constant buffer takes register(bN), not '" + r.text + "'");
+            cb.explicitRegister = Register(nullptr);
+        }
+        if (ts_.Peek().Is("<")) cb.annotations = Annotations();
+        out_.constantBuffers.push_back(cb);
+        int index = static_cast<int>(out_.constantBuffers.size() - 1);
+        const Token& open = Expect("{");
+        while (!ts_.Accept("}")) {
+            if (ts_.AtEnd()) Fail(open, "'{' of cbuffer '" + cb.name + "' is never closed");
+            if (ts_.Accept(";")) continue;
+            Declaration(index);
+        }
+        ts_.Accept(";");
+    }
+
+    // After "register": "(t3)" and the like. Blanks nothing; the compiler reads registers itself.
+    std::uint32_t Register(const Token*) {
+        Expect("(");
+        const Token& r = ExpectIdentifier("a register such as b0 or t0");
+        Expect(")");
+        std::string digits = r.text.substr(1);
+        if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) ||
+            digits.size() > 6) {
+            Fail(r, "malformed register '" + r.text + "'");
+        }
+        return static_cast<std::uint32_t>(std::strtoul(digits.c_str(), nullptr, 10));
+    }
+
+    void Function(const Token& name) {
+        out_.functions.push_back(name.text);
+        SkipBalanced("(", ")", false);
+        if (ts_.Accept(":")) ExpectIdentifier("a semantic");
+        if (ts_.Peek().Is("{")) {
+            SkipBalanced("{", "}", true);
+        } else {
+            Expect(";");
+        }
+    }
+
+    void Declaration(int constantBuffer) {
+        const Token& first = ts_.Peek();
+        bool isStatic = false;
+        std::vector<const Token*> blank;  // modifiers the shader compiler must not see
+        while (ts_.Peek().IsIdentifier() && IsModifier(ts_.Peek().text)) {
+            const Token& m = ts_.Next();
+            if (m.Is("static")) isStatic = true;
+            if (m.Is("shared") || m.Is("const")) blank.push_back(&m);
+        }
+        const Token& typeToken = ExpectIdentifier("a declaration");
+        std::string type = typeToken.text;
+        if (type == "unsigned" && ts_.Peek().IsIdentifier()) type += " " + ts_.Next().text;
+        if (ts_.Peek().Is("<")) {
+            std::size_t from = ts_.Peek().offset;
+            SkipBalanced("<", ">", false);
+            type += source_.text.substr(from, EndOf(ts_.Previous()) - from);
+            type.erase(std::remove_if(type.begin(), type.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }), type.end());
+        }
+        if (IsLegacyType(type)) {
+            if (options_.strict) {
+                Fail(typeToken, "legacy type '" + type + "' is rejected under strictness; use Texture2D and SamplerState");
+            }
+            Fail(typeToken, "type '" + type + "' is not supported in fx_4_0; use Texture2D and SamplerState");
+        }
+        if (IsFx5Type(type)) Fail(typeToken, "type '" + type + "' needs fx_5_0");
+        const Token& nameToken = ExpectIdentifier(("a name after '" + type + "'").c_str());
+        if (ts_.Peek().Is("(")) return Function(nameToken);
+        if (isStatic) {
+            // The shader's own constants: not effect variables, left to the compiler untouched.
+            while (!ts_.Peek().Is(";")) {
+                if (ts_.AtEnd()) Fail(first, "expected ';' after the declaration");
+                if (ts_.Peek().Is("{")) {
+                    SkipBalanced("{", "}", false);
+                } else {
+                    ts_.Next();
+                }
+            }
+            ts_.Next();
+            return;
+        }
+        VariableKind kind = ObjectKind(type).value_or(VariableKind::Numeric);
+        if (constantBuffer > 0 && kind != VariableKind::Numeric) {
+            Fail(typeToken, "'" + type + "' objects cannot be placed in a cbuffer");
+        }
+        for (const Token* m : blank) Blank(m->offset, EndOf(*m));
+        bool wholeDeclarationBlanked = kind != VariableKind::Numeric && kind != VariableKind::Texture &&
+                                       kind != VariableKind::Sampler;
+        const Token* name = &nameToken;
+        for (;;) {
+            Declarator(*name, type, kind, constantBuffer);
+            if (ts_.Accept(",")) {
+                name = &ExpectIdentifier("a name after ','");
+                continue;
+            }
+            const Token& end = Expect(";");
+            if (wholeDeclarationBlanked) Blank(first.offset, EndOf(end));
+            return;
+        }
+    }
+
+    void Declarator(const Token& nameToken, const std::string& type, VariableKind kind, int constantBuffer) {
+        Variable v;
+        v.name = nameToken.text;
+        v.typeName = type;
+        v.kind = kind;
+        v.where = At(nameToken);
+        ResetState(v);
+        double elements = 0;
+        while (ts_.Peek().Is("[")) {
+            ts_.Next();
+            const Token& size = ts_.Next();
+            double n = 0;
+            if (size.kind != Token::Kind::Number || !WholeNumber(size.text, n) || n < 1 || n > kMaxArrayElements) {
+                Fail(size, "array size of '" + v.name + "' must be a number from 1 to 65536");
+            }
+            elements = elements == 0 ? n : elements * n;
+            if (elements > kMaxArrayElements) Fail(size, "array '" + v.name + "' is too large");
+            Expect("]");
+        }
+        v.elements = static_cast<std::uint32_t>(elements);
+        if (v.elements > 0 && kind != VariableKind::Numeric && kind != VariableKind::Texture) {
+            Fail(nameToken, "arrays of '" + type + "' are not supported");
+        }
+        if (ts_.Peek().Is(":")) {
+            const Token& colon = ts_.Next();
+            const Token& s = ExpectIdentifier("a semantic or register");
+            if (s.Is("register")) {
+                v.explicitRegister = Register(&s);
+            } else if (s.Is("packoffset")) {
+                SkipBalanced("(", ")", false);
+            } else {
+                v.semantic = s.text;
+                Blank(colon.offset, EndOf(s));
+            }
+        }
+        if (ts_.Peek().Is("<")) {
+            std::size_t from = ts_.Peek().offset;
+            v.annotations = Annotations();
+            Blank(from, EndOf(ts_.Previous()));
+        }
+        if (ts_.Peek().Is("=")) {
+            const Token& equals = ts_.Next();
+            Initializer(v, equals);
+            Blank(equals.offset, EndOf(ts_.Previous()));
+        } else if (IsShaderKind(kind)) {
+            v.shader.null = true;
+        }
+        if (ts_.Peek().Is("{")) {
+            std::size_t from = ts_.Peek().offset;
+            StateBlock(v);
+            Blank(from, EndOf(ts_.Previous()));
+        }
+        if (kind == VariableKind::Numeric) {
+            v.constantBuffer = constantBuffer;
+            out_.constantBuffers[static_cast<std::size_t>(constantBuffer)].variables.push_back(out_.variables.size());
+        }
+        for (const auto& other : out_.variables) {
+            if (other.name == v.name) Fail(nameToken, "redefinition of '" + v.name + "'");
+        }
+        out_.variables.push_back(std::move(v));
+    }
+
+    static bool IsShaderKind(VariableKind k) {
+        return k == VariableKind::VertexShader || k == VariableKind::GeometryShader || k == VariableKind::PixelShader;
+    }
+
+    static ShaderStage StageOf(VariableKind k) {
+        return k == VariableKind::VertexShader ? ShaderStage::Vertex
+               : k == VariableKind::GeometryShader ? ShaderStage::Geometry
+                                                   : ShaderStage::Pixel;
+    }
+
+    void Initializer(Variable& v, const Token& equals) {
+        if (IsShaderKind(v.kind)) {
+            v.shader = ShaderExpression(StageOf(v.kind));
+            return;
+        }
+        if (ts_.Peek().Is("sampler_state")) {
+            LegacySyntax(ts_.Peek(), "'sampler_state'", "a SamplerState block");
+            Fail(ts_.Peek(), "'sampler_state' is not supported in fx_4_0; write SamplerState name { ... };");
+        }
+        if (v.kind != VariableKind::Numeric && v.kind != VariableKind::String) {
+            Fail(equals, "'" + v.name + "' of type '" + v.typeName + "' cannot have an initial value");
+        }
+        v.initializer = Constant();
+        bool isString = v.initializer->kind == ConstantValue::Kind::String;
+        if (isString != (v.kind == VariableKind::String)) {
+            Fail(equals, "initial value of '" + v.name + "' does not fit its type '" + v.typeName + "'");
+        }
+    }
+
+    void StateBlock(Variable& v) {
+        const Token& open = ts_.Peek();
+        if (v.kind != VariableKind::Sampler && v.kind != VariableKind::BlendState &&
+            v.kind != VariableKind::DepthStencilState && v.kind != VariableKind::RasterizerState) {
+            Fail(open, "'" + v.name + "' of type '" + v.typeName + "' cannot have a state block");
+        }
+        ts_.Next();
+        while (!ts_.Accept("}")) {
+            if (ts_.AtEnd()) Fail(open, "'{' of state block '" + v.name + "' is never closed");
+            const Token& field = ExpectIdentifier("a state field");
+            std::optional<std::uint32_t> index;
+            if (ts_.Accept("[")) {
+                const Token& i = ts_.Next();
+                double n = 0;
+                if (i.kind != Token::Kind::Number || !WholeNumber(i.text, n) || n > 255) Fail(i, "malformed index of " + field.text);
+                index = static_cast<std::uint32_t>(n);
+                Expect("]");
+            }
+            Expect("=");
+            ConstantValue value = Constant();
+            Expect(";");
+            std::string error = ApplyStateField(v, field.text, index, value);
+            if (!error.empty()) diagnostics_.Error(At(field), error);
+        }
+    }
+
+    std::vector<Annotation> Annotations() {
+        const Token& open = Expect("<");
+        std::vector<Annotation> list;
+        while (!ts_.Accept(">")) {
+            if (ts_.AtEnd()) Fail(open, "'<' of annotations is never closed");
+            Annotation a;
+            const Token& type = ExpectIdentifier("an annotation type");
+            a.typeName = type.text;
+            const Token& name = ExpectIdentifier("an annotation name");
+            a.name = name.text;
+            a.where = At(name);
+            Expect("=");
+            a.value = Constant();
+            Expect(";");
+            bool isString = a.value.kind == ConstantValue::Kind::String;
+            if (isString != (a.typeName == "string") || a.value.kind == ConstantValue::Kind::Name) {
+                Fail(name, "value of annotation '" + a.name + "' does not fit its type '" + a.typeName + "'");
+            }
+            list.push_back(std::move(a));
+        }
+        return list;
+    }
+
+    static bool WholeNumber(const std::string& text, double& out) {
+        double v = 0;
+        if (!ParseNumber(text, v) || v != std::floor(v)) return false;
+        out = v;
+        return true;
+    }
+
+    // Decimal, hexadecimal and octal numbers with the HLSL suffixes (f, h, l, u).
+    static bool ParseNumber(std::string text, double& out) {
+        bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+        while (!text.empty()) {
+            char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text.back())));
+            bool suffix = c == 'u' || c == 'l' || (!hex && (c == 'f' || c == 'h'));
+            if (!suffix) break;
+            text.pop_back();
+        }
+        if (text.empty()) return false;
+        char* end = nullptr;
+        bool integral = text.find_first_of(".eE") == std::string::npos || hex;
+        if (integral) {
+            int base = hex ? 16 : (text.size() > 1 && text[0] == '0') ? 8 : 10;
+            unsigned long long v = std::strtoull(text.c_str() + (hex ? 2 : 0), &end, base);
+            out = static_cast<double>(v);
+        } else {
+            out = std::strtod(text.c_str(), &end);
+        }
+        return end && *end == '\0' && std::isfinite(out);
+    }
+
+    // A constant: a string, a bare name (state values) or numbers.
+    ConstantValue Constant() {
+        ConstantValue value;
+        const Token& t = ts_.Peek();
+        value.where = At(t);
+        if (t.kind == Token::Kind::String) {
+            value.kind = ConstantValue::Kind::String;
+            while (ts_.Peek().kind == Token::Kind::String) {
+                const std::string& s = ts_.Next().text;
+                if (s.size() >= 2) value.text += s.substr(1, s.size() - 2);
+            }
+            return value;
+        }
+        if (t.IsIdentifier() && !ts_.Peek(1).Is("(") && !SameNoCase(t.text, "true") && !SameNoCase(t.text, "false")) {
+            value.kind = ConstantValue::Kind::Name;
+            value.text = ts_.Next().text;
+            return value;
+        }
+        value.numbers = Sum(0);
+        return value;
+    }
+
+    std::vector<double> Sum(int depth) {
+        auto left = Product(depth);
+        while (ts_.Peek().Is("+") || ts_.Peek().Is("-")) {
+            const Token& op = ts_.Next();
+            auto right = Product(depth);
+            Combine(left, right, op);
+        }
+        return left;
+    }
+
+    std::vector<double> Product(int depth) {
+        auto left = Unary(depth);
+        while (ts_.Peek().Is("*") || ts_.Peek().Is("/")) {
+            const Token& op = ts_.Next();
+            auto right = Unary(depth);
+            Combine(left, right, op);
+        }
+        return left;
+    }
+
+    void Combine(std::vector<double>& left, const std::vector<double>& right, const Token& op) {
+        if (left.size() != right.size() && right.size() != 1) Fail(op, "operands of '" + op.text + "' differ in size");
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            double r = right.size() == 1 ? right[0] : right[i];
+            if (op.Is("+")) left[i] += r;
+            if (op.Is("-")) left[i] -= r;
+            if (op.Is("*")) left[i] *= r;
+            if (op.Is("/")) {
+                if (r == 0) Fail(op, "division by zero in a constant");
+                left[i] /= r;
+            }
+        }
+    }
+
+    std::vector<double> Unary(int depth) {
+        if (depth > kMaxValueDepth) Fail(ts_.Peek(), "constant nested too deeply");
+        if (ts_.Accept("-")) {
+            auto v = Unary(depth + 1);
+            for (auto& x : v) x = -x;
+            return v;
+        }
+        if (ts_.Accept("+")) return Unary(depth + 1);
+        if (ts_.Accept("!")) {
+            auto v = Unary(depth + 1);
+            for (auto& x : v) x = x == 0 ? 1 : 0;
+            return v;
+        }
+        return Primary(depth + 1);
+    }
+
+    std::vector<double> Primary(int depth) {
+        const Token& t = ts_.Next();
+        if (t.kind == Token::Kind::Number) {
+            double v = 0;
+            if (!ParseNumber(t.text, v)) Fail(t, "malformed number '" + t.text + "'");
+            return {v};
+        }
+        if (SameNoCase(t.text, "true")) return {1};
+        if (SameNoCase(t.text, "false")) return {0};
+        if (t.Is("(")) {
+            auto v = Sum(depth);
+            Expect(")");
+            return v;
+        }
+        if (t.Is("{") || (t.IsIdentifier() && ts_.Peek().Is("("))) {
+            // A list or a constructor such as float4(...): the values of its parts in order.
+            const char* close = t.Is("{") ? "}" : ")";
+            if (t.IsIdentifier()) ts_.Next();
+            std::vector<double> all;
+            while (!ts_.Accept(close)) {
+                auto part = t.Is("{") && ts_.Peek().Is("{") ? Primary(depth + 1) : Sum(depth + 1);
+                all.insert(all.end(), part.begin(), part.end());
+                if (all.size() > kMaxArrayElements * 16) Fail(t, "constant too large");
+                if (!ts_.Accept(",")) {
+                    Expect(close);
+                    break;
+                }
+            }
+            return all;
+        }
+        Fail(t, "expected a constant, found " + Shown(t));
+    }
+
+    // CompileShader(profile, Entry()), NULL, a shader variable, or the legacy "compile profile Entry()".
+    ShaderReference ShaderExpression(ShaderStage stage) {
+        ShaderReference ref;
+        const Token& t = ts_.Peek();
+        ref.where = At(t);
+        if (t.Is("NULL") || t.Is("null")) {
+            ts_.Next();
+            ref.null = true;
+            return ref;
+        }
+        if (t.Is("ConstructGSWithSO")) Fail(t, "ConstructGSWithSO (stream output) is not supported");
+        if (t.Is("CompileShader") || t.Is("compile")) {
+            bool legacy = t.Is("compile");
+            ts_.Next();
+            if (legacy) {
+                LegacySyntax(t, "'compile'", "CompileShader(profile, Entry())");
+            } else {
+                Expect("(");
+            }
+            const Token& profile = ExpectIdentifier("a shader profile");
+            if (!legacy) Expect(",");
+            const Token& entry = ExpectIdentifier("an entry point");
+            Expect("(");
+            if (!ts_.Peek().Is(")")) Fail(ts_.Peek(), "arguments to entry point '" + entry.text + "' are not supported");
+            Expect(")");
+            if (!legacy) Expect(")");
+            CheckProfile(profile, stage);
+            ref.profile = profile.text;
+            ref.entry = entry.text;
+            ref.where = At(entry);
+            entries_.emplace_back(entry.text, At(entry));
+            return ref;
+        }
+        if (t.IsIdentifier()) {
+            ts_.Next();
+            for (const auto& v : out_.variables) {
+                if (v.name != t.text) continue;
+                if (!IsShaderKind(v.kind) || StageOf(v.kind) != stage) {
+                    Fail(t, "'" + t.text + "' is not a " + StageName(stage) + " shader");
+                }
+                return v.shader;
+            }
+            Fail(t, "undeclared shader '" + t.text + "'");
+        }
+        Fail(t, "expected CompileShader(...), NULL or a shader variable, found " + Shown(t));
+    }
+
+    static std::string StageName(ShaderStage s) {
+        return s == ShaderStage::Vertex ? "vertex" : s == ShaderStage::Geometry ? "geometry" : "pixel";
+    }
+
+    void CheckProfile(const Token& profile, ShaderStage stage) {
+        static const char* const kPrefix[] = {"vs_", "gs_", "ps_"};
+        const std::string& p = profile.text;
+        const char* prefix = kPrefix[static_cast<int>(stage)];
+        bool shaped = p.size() == 6 && p[2] == '_' && p[4] == '_' && std::isdigit(static_cast<unsigned char>(p[3]));
+        if (!shaped || (p.rfind("vs_", 0) != 0 && p.rfind("gs_", 0) != 0 && p.rfind("ps_", 0) != 0)) {
+            Fail(profile, "unknown shader profile '" + p + "'");
+        }
+        if (p.rfind(prefix, 0) != 0) {
+            diagnostics_.Error(At(profile), "a " + StageName(stage) + " shader needs a " + prefix + " profile, not '" + p + "'");
+            return;
+        }
+        if (p[3] == '4' && (p[5] == '0' || p[5] == '1')) return;
+        if (p[3] < '4') {
+            if (options_.strict) {
+                diagnostics_.Error(At(profile), "legacy profile '" + p + "' is rejected under strictness; use " + prefix + "4_0");
+            } else {
+                diagnostics_.Error(At(profile), "profile '" + p + "' is not supported in fx_4_0; use " + prefix + "4_0");
+            }
+            return;
+        }
+        diagnostics_.Error(At(profile), "profile '" + p + "' is not supported in fx_4_0; use " + prefix + "4_0 or " + prefix + "4_1");
+    }
+
+    int StateReference(VariableKind kind, const char* what) {
+        const Token& t = ts_.Next();
+        if (t.Is("NULL") || t.Is("null")) return -1;
+        if (!t.IsIdentifier()) Fail(t, std::string("expected a ") + what + " or NULL, found " + Shown(t));
+        for (std::size_t i = 0; i < out_.variables.size(); ++i) {
+            if (out_.variables[i].name != t.text) continue;
+            if (out_.variables[i].kind != kind) Fail(t, "'" + t.text + "' is not a " + what);
+            return static_cast<int>(i);
+        }
+        Fail(t, "undeclared " + std::string(what) + " '" + t.text + "'");
+    }
+
+    std::vector<double> Numbers(std::size_t count, const char* what) {
+        const Token& t = ts_.Peek();
+        ConstantValue v = Constant();
+        if (v.kind != ConstantValue::Kind::Numbers || v.numbers.size() != count) {
+            Fail(t, std::string("expected ") + what);
+        }
+        return v.numbers;
+    }
+
+    void Technique() {
+        const Token& keyword = ts_.Next();
+        if (keyword.Is("technique11") || keyword.Is("fxgroup")) Fail(keyword, "'" + keyword.text + "' needs fx_5_0");
+        if (keyword.Is("technique")) LegacySyntax(keyword, "'technique'", "technique10");
+        TechniqueDecl technique;
+        technique.where = At(keyword);
+        if (ts_.Peek().IsIdentifier()) technique.name = ts_.Next().text;
+        if (ts_.Peek().Is("<")) technique.annotations = Annotations();
+        const Token& open = Expect("{");
+        while (!ts_.Accept("}")) {
+            if (ts_.AtEnd()) Fail(open, "'{' of technique '" + technique.name + "' is never closed");
+            technique.passes.push_back(Pass());
+        }
+        for (const auto& other : out_.techniques) {
+            if (!technique.name.empty() && other.name == technique.name) {
+                Fail(keyword, "redefinition of technique '" + technique.name + "'");
+            }
+        }
+        Blank(keyword.offset, EndOf(ts_.Previous()));
+        out_.techniques.push_back(std::move(technique));
+    }
+
+    PassDecl Pass() {
+        const Token& keyword = ts_.Peek();
+        if (!keyword.Is("pass")) Fail(keyword, "expected 'pass', found " + Shown(keyword));
+        ts_.Next();
+        PassDecl pass;
+        pass.where = At(keyword);
+        if (ts_.Peek().IsIdentifier()) pass.name = ts_.Next().text;
+        if (ts_.Peek().Is("<")) pass.annotations = Annotations();
+        const Token& open = Expect("{");
+        while (!ts_.Accept("}")) {
+            if (ts_.AtEnd()) Fail(open, "'{' of pass '" + pass.name + "' is never closed");
+            PassStatement(pass);
+        }
+        return pass;
+    }
+
+    void PassStatement(PassDecl& pass) {
+        const Token& s = ExpectIdentifier("a pass statement such as SetVertexShader(...)");
+        if (ts_.Peek().Is("=")) return LegacyAssignment(pass, s);
+        Expect("(");
+        std::optional<ShaderStage> stage;
+        if (s.Is("SetVertexShader")) stage = ShaderStage::Vertex;
+        if (s.Is("SetGeometryShader")) stage = ShaderStage::Geometry;
+        if (s.Is("SetPixelShader")) stage = ShaderStage::Pixel;
+        if (stage) {
+            pass.shaders[static_cast<std::size_t>(*stage)] = ShaderExpression(*stage);
+        } else if (s.Is("SetBlendState")) {
+            pass.blend.set = true;
+            pass.blend.state = StateReference(VariableKind::BlendState, "BlendState");
+            Expect(",");
+            auto factor = Numbers(4, "a blend factor of four numbers");
+            for (int i = 0; i < 4; ++i) pass.blend.factor[static_cast<std::size_t>(i)] = static_cast<float>(factor[static_cast<std::size_t>(i)]);
+            Expect(",");
+            pass.blend.sampleMask = static_cast<std::uint32_t>(Mask(Numbers(1, "a sample mask")[0]));
+        } else if (s.Is("SetDepthStencilState")) {
+            pass.depthStencil.set = true;
+            pass.depthStencil.state = StateReference(VariableKind::DepthStencilState, "DepthStencilState");
+            Expect(",");
+            pass.depthStencil.stencilRef = static_cast<std::uint32_t>(Mask(Numbers(1, "a stencil reference")[0]));
+        } else if (s.Is("SetRasterizerState")) {
+            pass.rasterizer.set = true;
+            pass.rasterizer.state = StateReference(VariableKind::RasterizerState, "RasterizerState");
+        } else if (s.Is("SetHullShader") || s.Is("SetDomainShader") || s.Is("SetComputeShader")) {
+            Fail(s, "'" + s.text + "' needs fx_5_0");
+        } else {
+            Fail(s, "unknown pass statement '" + s.text + "'");
+        }
+        Expect(")");
+        Expect(";");
+    }
+
+    static double Mask(double v) { return v < 0 ? 0 : v > 4294967295.0 ? 4294967295.0 : v; }
+
+    void LegacyAssignment(PassDecl& pass, const Token& s) {
+        LegacySyntax(s, "pass assignment '" + s.text + " = ...'", "Set" + s.text + "(...)");
+        ts_.Next();
+        std::optional<ShaderStage> stage;
+        if (s.Is("VertexShader")) stage = ShaderStage::Vertex;
+        if (s.Is("GeometryShader")) stage = ShaderStage::Geometry;
+        if (s.Is("PixelShader")) stage = ShaderStage::Pixel;
+        if (!stage) Fail(s, "render state '" + s.text + "' is not supported in a fx_4_0 pass; use a state object");
+        pass.shaders[static_cast<std::size_t>(*stage)] = ShaderExpression(*stage);
+        Expect(";");
+    }
+
+    const PreprocessedSource& source_;
+    FrontEndOptions options_;
+    Diagnostics& diagnostics_;
+    TokenStream ts_;
+    EffectDescription out_;
+    std::vector<std::pair<std::string, Location>> entries_;
+};
+
+}  // namespace
+
+EffectDescription ParseEffect(const PreprocessedSource& source, const FrontEndOptions& options,
+                              Diagnostics& diagnostics) {
+    auto tokens = Lex(source, diagnostics);
+    if (diagnostics.HasErrors()) throw BuildAborted();
+    return Parser(source, options, diagnostics, tokens).Run();
+}
+
+}  // namespace platform::effect
