@@ -83,13 +83,13 @@ void AddFurniture(Mesh& mesh) {
     // Table, north-east corner: top and four legs.
     AddBox(mesh, kTable, {36, -7, 38}, {64, -5, 58}, 14);
     for (double x : {37.5, 60.5})
-        for (double z : {39.5, 54.5}) AddBox(mesh, kTable, {x, kFloorY, z}, {x + 2, -7, z + 2}, 4);
+        for (double z : {39.5, 54.5}) AddBox(mesh, kTable, {x, kFloorY, z}, {x + 2, -7, z + 2}, 4, Against::Floor);
     // Crates, north-west corner: a big one, a small one on top, one beside.
-    AddBox(mesh, kCrate, {-74, kFloorY, 52}, {-56, -2, 70});
+    AddBox(mesh, kCrate, {-74, kFloorY, 52}, {-56, -2, 70}, 0, Against::Floor);
     AddBox(mesh, kCrate, {-70, -2, 55}, {-60, 8, 65});
-    AddBox(mesh, kCrate, {-52, kFloorY, 63}, {-42, -10, 73});
+    AddBox(mesh, kCrate, {-52, kFloorY, 63}, {-42, -10, 73}, 0, Against::Floor);
     // Plain pillar, south-west corner, floor to ceiling.
-    AddBox(mesh, kPlaster, {-70, kFloorY, -70}, {-58, kCeilingY, -58}, 0);
+    AddBox(mesh, kPlaster, {-70, kFloorY, -70}, {-58, kCeilingY, -58}, 0, Against::FloorAndCeiling);
     // Lamp, south-east corner: foot, pole, and a shade open at both ends.
     const Vec3 lamp{60, kFloorY, -60};
     AddRing(mesh, kPlaster, {lamp, 5, 4, 1.5, 24, false, true, false});

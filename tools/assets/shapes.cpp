@@ -4,7 +4,7 @@
 
 namespace assets {
 
-void AddBox(Mesh& mesh, uint32_t material, Vec3 low, Vec3 high, double textureSize) {
+void AddBox(Mesh& mesh, uint32_t material, Vec3 low, Vec3 high, double textureSize, Against against) {
     const Vec3 centre = (low + high) * 0.5;
     const Vec3 half = (high - low) * 0.5;
     auto repeat = [&](double halfExtent) { return textureSize > 0 ? 2 * halfExtent / textureSize : 1.0; };
@@ -17,9 +17,12 @@ void AddBox(Mesh& mesh, uint32_t material, Vec3 low, Vec3 high, double textureSi
         {{0, 0, 1}, {0, 1, 0}, half.x, half.y, half.z}, {{0, 0, -1}, {0, 1, 0}, half.x, half.y, half.z},
         {{0, 1, 0}, {0, 0, 1}, half.x, half.z, half.y}, {{0, -1, 0}, {0, 0, 1}, half.x, half.z, half.y},
     };
-    for (const Face& f : faces)
+    for (const Face& f : faces) {
+        if (f.normal.y < 0 && against != Against::Nothing) continue;
+        if (f.normal.y > 0 && against == Against::FloorAndCeiling) continue;
         mesh.AddPanel(material, centre + f.normal * f.depth, f.normal, f.up, f.halfWidth, f.halfHeight,
                       {0, 0, repeat(f.halfWidth), repeat(f.halfHeight)});
+    }
 }
 
 void AddRing(Mesh& mesh, uint32_t material, const Ring& ring) {

@@ -5,8 +5,12 @@
 
 namespace assets {
 
-// An axis-aligned box; each face shows its texture `repeat` times per `textureSize` units (0: once per face).
-void AddBox(Mesh& mesh, uint32_t material, Vec3 low, Vec3 high, double textureSize = 0);
+// Which faces of a box to leave out: those against the floor or the ceiling are never seen.
+enum class Against { Nothing, Floor, FloorAndCeiling };
+
+// An axis-aligned box; its texture repeats once per `textureSize` units (0: once per face).
+void AddBox(Mesh& mesh, uint32_t material, Vec3 low, Vec3 high, double textureSize = 0,
+            Against against = Against::Nothing);
 
 // A ring of quads about the vertical axis through `base`, from radius `bottomRadius` at the base to
 // `topRadius` `height` above it, smooth-shaded. `inward` makes it face the axis (the inside of a shade).
