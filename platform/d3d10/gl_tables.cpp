@@ -23,7 +23,7 @@ GLenum BlendFactor(D3D10_BLEND blend) {
         case D3D10_BLEND_SRC1_ALPHA: return GL_SRC1_ALPHA;
         case D3D10_BLEND_INV_SRC1_ALPHA: return GL_ONE_MINUS_SRC1_ALPHA;
     }
-    return 0;
+    return kInvalidEnum;
 }
 
 bool IsColorOnlyBlendFactor(D3D10_BLEND blend) {
@@ -46,7 +46,7 @@ GLenum BlendEquation(D3D10_BLEND_OP op) {
         case D3D10_BLEND_OP_MIN: return GL_MIN;
         case D3D10_BLEND_OP_MAX: return GL_MAX;
     }
-    return 0;
+    return kInvalidEnum;
 }
 
 GLenum ComparisonFunc(D3D10_COMPARISON_FUNC func) {
@@ -60,7 +60,7 @@ GLenum ComparisonFunc(D3D10_COMPARISON_FUNC func) {
         case D3D10_COMPARISON_GREATER_EQUAL: return GL_GEQUAL;
         case D3D10_COMPARISON_ALWAYS: return GL_ALWAYS;
     }
-    return 0;
+    return kInvalidEnum;
 }
 
 GLenum StencilOp(D3D10_STENCIL_OP op) {
@@ -75,7 +75,7 @@ GLenum StencilOp(D3D10_STENCIL_OP op) {
         case D3D10_STENCIL_OP_INCR: return GL_INCR_WRAP;
         case D3D10_STENCIL_OP_DECR: return GL_DECR_WRAP;
     }
-    return 0;
+    return kInvalidEnum;
 }
 
 GLenum AddressMode(D3D10_TEXTURE_ADDRESS_MODE mode) {
@@ -86,7 +86,7 @@ GLenum AddressMode(D3D10_TEXTURE_ADDRESS_MODE mode) {
         case D3D10_TEXTURE_ADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
         case D3D10_TEXTURE_ADDRESS_MIRROR_ONCE: return GL_MIRROR_CLAMP_TO_EDGE;
     }
-    return 0;
+    return kInvalidEnum;
 }
 
 GLenum Topology(D3D10_PRIMITIVE_TOPOLOGY topology) {
@@ -100,9 +100,9 @@ GLenum Topology(D3D10_PRIMITIVE_TOPOLOGY topology) {
         case D3D10_PRIMITIVE_TOPOLOGY_LINESTRIP_ADJ: return GL_LINE_STRIP_ADJACENCY;
         case D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST_ADJ: return GL_TRIANGLES_ADJACENCY;
         case D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP_ADJ: return GL_TRIANGLE_STRIP_ADJACENCY;
-        case D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED: return 0;
+        case D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED: return kInvalidEnum;
     }
-    return 0;
+    return kInvalidEnum;
 }
 
 GLenum FillMode(D3D10_FILL_MODE mode) {
@@ -110,7 +110,7 @@ GLenum FillMode(D3D10_FILL_MODE mode) {
         case D3D10_FILL_WIREFRAME: return GL_LINE;
         case D3D10_FILL_SOLID: return GL_FILL;
     }
-    return 0;
+    return kInvalidEnum;
 }
 
 }  // namespace platform::d3d10

@@ -1,4 +1,5 @@
-// Direct3D 10 enumerations in GL terms. Each returns 0 for a value outside the enumeration.
+// Direct3D 10 enumerations in GL terms. Each returns kInvalidEnum for a value outside the enumeration
+// (0 cannot serve: it is GL_ZERO).
 #pragma once
 
 #include <epoxy/gl.h>
@@ -6,6 +7,8 @@
 #include "platform/d3d10.h"
 
 namespace platform::d3d10 {
+
+constexpr GLenum kInvalidEnum = GL_INVALID_ENUM;
 
 GLenum BlendFactor(D3D10_BLEND blend);
 // Factors that name colour channels are not allowed for alpha.

@@ -40,7 +40,7 @@ void Device::IASetIndexBuffer(ID3D10Buffer* buffer, DXGI_FORMAT format, UINT off
 }
 
 void Device::IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY topology) {
-    if (Topology(topology) || topology == D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED) topology_ = topology;
+    if (Topology(topology) != kInvalidEnum || topology == D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED) topology_ = topology;
 }
 
 void Device::IAGetInputLayout(ID3D10InputLayout** inputLayout) {

@@ -63,7 +63,8 @@ bool TranslateBlend(const D3D10_BLEND_DESC& d, BlendGL& out) {
     f.dstAlpha = BlendFactor(d.DestBlendAlpha);
     f.opColor = BlendEquation(d.BlendOp);
     f.opAlpha = BlendEquation(d.BlendOpAlpha);
-    if (!f.srcColor || !f.dstColor || !f.srcAlpha || !f.dstAlpha || !f.opColor || !f.opAlpha) return false;
+    for (GLenum value : {f.srcColor, f.dstColor, f.srcAlpha, f.dstAlpha, f.opColor, f.opAlpha})
+        if (value == kInvalidEnum) return false;
     if (IsColorOnlyBlendFactor(d.SrcBlendAlpha) || IsColorOnlyBlendFactor(d.DestBlendAlpha)) return false;
     for (unsigned i = 0; i < GLState::kTargets; ++i) {
         if (d.RenderTargetWriteMask[i] & ~D3D10_COLOR_WRITE_ENABLE_ALL) return false;
@@ -75,7 +76,7 @@ bool TranslateBlend(const D3D10_BLEND_DESC& d, BlendGL& out) {
 
 bool TranslateRasterizer(const D3D10_RASTERIZER_DESC& d, RasterizerGL& out) {
     out.polygonMode = FillMode(d.FillMode);
-    if (!out.polygonMode) return false;
+    if (out.polygonMode == kInvalidEnum) return false;
     switch (d.CullMode) {
         case D3D10_CULL_NONE: out.cull = false; break;
         case D3D10_CULL_FRONT: out.cull = true, out.cullFace = GL_FRONT; break;
@@ -98,7 +99,9 @@ bool TranslateStencilFace(const D3D10_DEPTH_STENCILOP_DESC& d, GLuint readMask, 
     out.pass = StencilOp(d.StencilPassOp);
     out.func = ComparisonFunc(d.StencilFunc);
     out.readMask = readMask;
-    return out.fail && out.depthFail && out.pass && out.func;
+    for (GLenum value : {out.fail, out.depthFail, out.pass, out.func})
+        if (value == kInvalidEnum) return false;
+    return true;
 }
 
 }  // namespace
@@ -107,7 +110,7 @@ bool TranslateDepthStencil(const D3D10_DEPTH_STENCIL_DESC& d, DepthStencilGL& ou
     if (d.DepthWriteMask != D3D10_DEPTH_WRITE_MASK_ZERO && d.DepthWriteMask != D3D10_DEPTH_WRITE_MASK_ALL)
         return false;
     out.depthFunc = ComparisonFunc(d.DepthFunc);
-    if (!out.depthFunc) return false;
+    if (out.depthFunc == kInvalidEnum) return false;
     out.depthTest = d.DepthEnable != FALSE;
     out.depthWrite = d.DepthWriteMask == D3D10_DEPTH_WRITE_MASK_ALL;
     out.stencilTest = d.StencilEnable != FALSE;
@@ -150,8 +153,9 @@ constexpr unsigned kMipLinear = 0x1, kMagLinear = 0x4, kMinLinear = 0x10, kAniso
 
 bool ValidateSampler(const D3D10_SAMPLER_DESC& d) {
     if (!IsKnownFilter(d.Filter)) return false;
-    if (!AddressMode(d.AddressU) || !AddressMode(d.AddressV) || !AddressMode(d.AddressW)) return false;
-    if (!ComparisonFunc(d.ComparisonFunc)) return false;
+    for (auto mode : {d.AddressU, d.AddressV, d.AddressW})
+        if (AddressMode(mode) == kInvalidEnum) return false;
+    if (ComparisonFunc(d.ComparisonFunc) == kInvalidEnum) return false;
     if (d.MaxAnisotropy > 16 || ((d.Filter & kAnisotropic) && d.MaxAnisotropy < 1)) return false;
     if (!(d.MipLODBias >= -16.0f && d.MipLODBias <= 15.99f)) return false;
     return true;
