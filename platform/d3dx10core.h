@@ -150,14 +150,12 @@ struct ID3DX10Font : IUnknown {
     virtual HRESULT PreloadTextA(LPCSTR text, INT count) = 0;
     // The atlas holding a glyph (by glyph index of the face; a reference is added), the glyph's texels
     // in it, and the pen's advance (x; y is 0).
-    virtual HRESULT GetGlyphData(UINT glyph, ID3D10ShaderResourceView** texture, RECT* blackBox,
-                                 POINT* cellInc) = 0;
+    virtual HRESULT GetGlyphData(UINT glyph, ID3D10ShaderResourceView** texture, RECT* blackBox, POINT* cellInc) = 0;
     // Draws `count` bytes (-1: up to the terminating zero) of Windows-1252 text into `rect` of the bound
     // render target, in pixels of the viewport. With a sprite the glyph quads go into its batch in
     // pixel units (y down), under that sprite's own transforms; without one the font draws through its
     // own sprite and leaves the device as it found it. Returns the height of the text, 0 on failure.
-    virtual INT DrawTextA(ID3DX10Sprite* sprite, LPCSTR text, INT count, RECT* rect, UINT format,
-                          D3DXCOLOR color) = 0;
+    virtual INT DrawTextA(ID3DX10Sprite* sprite, LPCSTR text, INT count, RECT* rect, UINT format, D3DXCOLOR color) = 0;
 
 protected:
     ~ID3DX10Font() = default;

@@ -15,8 +15,8 @@ bool Sprite::Create(GraphicsDevice& graphicsDevice) {
 
 void Sprite::Begin() { sprite->Begin(0); }
 
-void Sprite::Draw(Texture& texture, float scaleX, float scaleY, float positionX, float positionY, float angle,
-                  float u, float v, float extentU, float extentV) {
+void Sprite::Draw(Texture& texture, float scaleX, float scaleY, float positionX, float positionY, float angle, float u,
+                  float v, float extentU, float extentV) {
     D3DXMATRIX mat1;
     D3DXMATRIX mat2;
     D3DXMatrixScaling(&mat1, scaleX, scaleY, 1.0f);

@@ -5,9 +5,9 @@
 bool Font::CreateDefault(GraphicsDevice& graphicsDevice) { return Create(graphicsDevice, "Arial", 20); }
 
 bool Font::Create(GraphicsDevice& graphicsDevice, const char* faceName, INT height) {
-    HRESULT hr = D3DX10CreateFontA(graphicsDevice.GetDevice(), height, 0, FW_NORMAL, 1, FALSE, DEFAULT_CHARSET,
-                                   OUT_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, faceName,
-                                   &font);
+    HRESULT hr =
+        D3DX10CreateFontA(graphicsDevice.GetDevice(), height, 0, FW_NORMAL, 1, FALSE, DEFAULT_CHARSET,
+                          OUT_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, faceName, &font);
     if (hr == S_OK) return true;
     // Only S_OK counts; whatever a lesser success handed out is given back so that no font is held.
     if (font) {

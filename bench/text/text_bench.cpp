@@ -51,8 +51,8 @@ struct Scene {
             std::fprintf(stderr, "no device\n");
             std::exit(1);
         }
-        D3D10_TEXTURE2D_DESC td = {800, 600, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT,
-                                   D3D10_BIND_RENDER_TARGET, 0, 0};
+        D3D10_TEXTURE2D_DESC td = {
+            800, 600, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0, 0};
         device->CreateTexture2D(&td, nullptr, &target);
         device->CreateRenderTargetView(target, nullptr, &view);
         device->OMSetRenderTargets(1, &view, nullptr);
@@ -102,10 +102,12 @@ void BM_BareGlyphQuads(benchmark::State& state) {
     for (const char* line : kLines)
         for (const char* c = line; *c; ++c) quads += *c != ' ';
 
-    const char* vs = "#version 450\nlayout(location=0) in vec4 v; out vec2 t;\n"
-                     "void main(){ gl_Position = vec4(v.xy, 0, 1); t = v.zw; }";
-    const char* fs = "#version 450\nlayout(binding=0) uniform sampler2D s; in vec2 t; out vec4 o;\n"
-                     "void main(){ o = texture(s, t); }";
+    const char* vs =
+        "#version 450\nlayout(location=0) in vec4 v; out vec2 t;\n"
+        "void main(){ gl_Position = vec4(v.xy, 0, 1); t = v.zw; }";
+    const char* fs =
+        "#version 450\nlayout(binding=0) uniform sampler2D s; in vec2 t; out vec4 o;\n"
+        "void main(){ o = texture(s, t); }";
     GLuint program = glCreateProgram();
     for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
         GLuint shader = glCreateShader(type);
@@ -120,7 +122,8 @@ void BM_BareGlyphQuads(benchmark::State& state) {
     for (int q = 0; q < quads; ++q) {
         float x = -0.98f + 0.012f * float(q % 120), y = 0.95f - 0.05f * float(q / 120);
         const float corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
-        for (auto& c : corners) vertices.insert(vertices.end(), {x + c[0] * 0.01f, y + c[1] * 0.04f, c[0] * 0.05f, c[1] * 0.05f});
+        for (auto& c : corners)
+            vertices.insert(vertices.end(), {x + c[0] * 0.01f, y + c[1] * 0.04f, c[0] * 0.05f, c[1] * 0.05f});
     }
     GLuint buffer = 0, vao = 0;
     glCreateBuffers(1, &buffer);

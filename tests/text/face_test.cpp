@@ -50,16 +50,16 @@ TEST_P(FaceResolution, ResolvesTheMetricCompatibleFace) {
     EXPECT_FALSE(face.Resolved().synthesizedItalic);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, FaceResolution,
-    testing::Values(NameCase{"Arial", 0, FW_NORMAL, false, "Liberation Sans", "Regular"},
-                    NameCase{"Arial", 0, FW_BOLD, false, "Liberation Sans", "Bold"},
-                    NameCase{"Arial", 0, FW_NORMAL, true, "Liberation Sans", "Italic"},
-                    NameCase{"Times New Roman", 0, FW_NORMAL, false, "Liberation Serif", "Regular"},
-                    NameCase{"Courier New", 0, FW_NORMAL, false, "Liberation Mono", "Regular"},
-                    NameCase{"Arial", FIXED_PITCH, FW_NORMAL, false, nullptr, ""},
-                    NameCase{"", FF_ROMAN, FW_NORMAL, false, "DejaVu Serif", ""},
-                    NameCase{"", FF_MODERN, FW_NORMAL, false, "DejaVu Sans Mono", ""}));
+INSTANTIATE_TEST_SUITE_P(Names, FaceResolution,
+                         testing::Values(NameCase{"Arial", 0, FW_NORMAL, false, "Liberation Sans", "Regular"},
+                                         NameCase{"Arial", 0, FW_BOLD, false, "Liberation Sans", "Bold"},
+                                         NameCase{"Arial", 0, FW_NORMAL, true, "Liberation Sans", "Italic"},
+                                         NameCase{"Times New Roman", 0, FW_NORMAL, false, "Liberation Serif",
+                                                  "Regular"},
+                                         NameCase{"Courier New", 0, FW_NORMAL, false, "Liberation Mono", "Regular"},
+                                         NameCase{"Arial", FIXED_PITCH, FW_NORMAL, false, nullptr, ""},
+                                         NameCase{"", FF_ROMAN, FW_NORMAL, false, "DejaVu Serif", ""},
+                                         NameCase{"", FF_MODERN, FW_NORMAL, false, "DejaVu Sans Mono", ""}));
 
 TEST(Face, UnknownNameGetsTheBestMatch) {
     Face face(Request("No Such Face At All", 20));
@@ -93,9 +93,9 @@ TEST_P(FaceSize, PositiveIsCellNegativeIsEm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, FaceSize,
-                         testing::Values(SizeCase{20, 18, 16, 4},    // 20 * 2048 / 2288 = 17.9
-                                         SizeCase{-20, 20, 18, 4},   // 1854 * 20 / 2048 = 18.1
-                                         SizeCase{40, 36, 32, 8},    // 35.8 per em; 434 * 36 / 2048 = 7.6
+                         testing::Values(SizeCase{20, 18, 16, 4},     // 20 * 2048 / 2288 = 17.9
+                                         SizeCase{-20, 20, 18, 4},    // 1854 * 20 / 2048 = 18.1
+                                         SizeCase{40, 36, 32, 8},     // 35.8 per em; 434 * 36 / 2048 = 7.6
                                          SizeCase{-13, 13, 12, 3}));  // 11.8 and 2.75
 
 TEST(Face, WidthStretchesTheAverageCharacter) {

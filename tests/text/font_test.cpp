@@ -75,9 +75,8 @@ TEST_P(FontFault, AnythingButSOkIsFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, FontFault,
-                         testing::Values(FaultCase{S_FALSE, true}, FaultCase{S_FALSE, false},
-                                         FaultCase{E_FAIL, true}, FaultCase{E_OUTOFMEMORY, false},
-                                         FaultCase{E_INVALIDARG, true}));
+                         testing::Values(FaultCase{S_FALSE, true}, FaultCase{S_FALSE, false}, FaultCase{E_FAIL, true},
+                                         FaultCase{E_OUTOFMEMORY, false}, FaultCase{E_INVALIDARG, true}));
 
 TEST_F(FontTest, ReleaseTwiceReleasesOnce) {
     Font wrapper{};
@@ -157,10 +156,10 @@ struct FlagCase {
     const char* text;
     RECT rect;
     UINT format;
-    int height;        // what DrawTextA returns
-    int lines;         // lines the box holds
-    char horizontal;   // 'L', 'C', 'R': which side of the rectangle the box hugs
-    char vertical;     // 'T', 'C', 'B'
+    int height;       // what DrawTextA returns
+    int lines;        // lines the box holds
+    char horizontal;  // 'L', 'C', 'R': which side of the rectangle the box hugs
+    char vertical;    // 'T', 'C', 'B'
 };
 
 class DrawTextFlags : public FontTest, public testing::WithParamInterface<FlagCase> {};
@@ -173,14 +172,24 @@ TEST_P(DrawTextFlags, BoxAndInkAgree) {
     EXPECT_EQ(box.bottom - box.top, 20 * c.lines);
     const int width = c.rect.right - c.rect.left, height = c.rect.bottom - c.rect.top;
     switch (c.horizontal) {
-        case 'L': EXPECT_EQ(box.left, c.rect.left); break;
-        case 'R': EXPECT_EQ(box.right, c.rect.right); break;
-        default: EXPECT_NEAR((box.left + box.right) / 2.0, c.rect.left + width / 2.0, 1.0);
+        case 'L':
+            EXPECT_EQ(box.left, c.rect.left);
+            break;
+        case 'R':
+            EXPECT_EQ(box.right, c.rect.right);
+            break;
+        default:
+            EXPECT_NEAR((box.left + box.right) / 2.0, c.rect.left + width / 2.0, 1.0);
     }
     switch (c.vertical) {
-        case 'T': EXPECT_EQ(box.top, c.rect.top); break;
-        case 'B': EXPECT_EQ(box.bottom, c.rect.bottom); break;
-        default: EXPECT_NEAR((box.top + box.bottom) / 2.0, c.rect.top + height / 2.0, 1.0);
+        case 'T':
+            EXPECT_EQ(box.top, c.rect.top);
+            break;
+        case 'B':
+            EXPECT_EQ(box.bottom, c.rect.bottom);
+            break;
+        default:
+            EXPECT_NEAR((box.top + box.bottom) / 2.0, c.rect.top + height / 2.0, 1.0);
     }
 
     Clear(0, 0, 0);
@@ -198,19 +207,18 @@ TEST_P(DrawTextFlags, BoxAndInkAgree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, DrawTextFlags,
-    testing::Values(FlagCase{"LeftTop", "Rotate", {10, 10, 200, 100}, DT_LEFT | DT_TOP, 20, 1, 'L', 'T'},
-                    FlagCase{"Center", "Rotate", {10, 10, 200, 100}, DT_CENTER, 20, 1, 'C', 'T'},
-                    FlagCase{"Right", "Rotate", {10, 10, 200, 100}, DT_RIGHT, 20, 1, 'R', 'T'},
-                    FlagCase{"VCenter", "Rotate", {10, 10, 200, 100}, DT_VCENTER | DT_SINGLELINE, 55, 1, 'L', 'C'},
-                    FlagCase{"Bottom", "Rotate", {10, 10, 200, 100}, DT_BOTTOM | DT_SINGLELINE, 90, 1, 'L', 'B'},
-                    FlagCase{"BottomRight", "Rotate", {10, 10, 200, 100}, DT_BOTTOM | DT_RIGHT | DT_SINGLELINE,
-                             90, 1, 'R', 'B'},
-                    FlagCase{"TwoLines", "Rotate\nthe scene", {10, 10, 200, 100}, 0, 40, 2, 'L', 'T'},
-                    FlagCase{"SingleLine", "Rotate\nthe scene", {10, 10, 250, 100}, DT_SINGLELINE, 20, 1, 'L', 'T'},
-                    FlagCase{"WordBreak", "Rotate the scene with keys", {10, 10, 110, 100}, DT_WORDBREAK, 60, 3,
-                             'L', 'T'},
-                    FlagCase{"WordBreakCentered", "Rotate the scene", {10, 10, 100, 100}, DT_WORDBREAK | DT_CENTER,
-                             40, 2, 'C', 'T'}),
+    testing::Values(
+        FlagCase{"LeftTop", "Rotate", {10, 10, 200, 100}, DT_LEFT | DT_TOP, 20, 1, 'L', 'T'},
+        FlagCase{"Center", "Rotate", {10, 10, 200, 100}, DT_CENTER, 20, 1, 'C', 'T'},
+        FlagCase{"Right", "Rotate", {10, 10, 200, 100}, DT_RIGHT, 20, 1, 'R', 'T'},
+        FlagCase{"VCenter", "Rotate", {10, 10, 200, 100}, DT_VCENTER | DT_SINGLELINE, 55, 1, 'L', 'C'},
+        FlagCase{"Bottom", "Rotate", {10, 10, 200, 100}, DT_BOTTOM | DT_SINGLELINE, 90, 1, 'L', 'B'},
+        FlagCase{"BottomRight", "Rotate", {10, 10, 200, 100}, DT_BOTTOM | DT_RIGHT | DT_SINGLELINE, 90, 1, 'R', 'B'},
+        FlagCase{"TwoLines", "Rotate\nthe scene", {10, 10, 200, 100}, 0, 40, 2, 'L', 'T'},
+        FlagCase{"SingleLine", "Rotate\nthe scene", {10, 10, 250, 100}, DT_SINGLELINE, 20, 1, 'L', 'T'},
+        FlagCase{"WordBreak", "Rotate the scene with keys", {10, 10, 110, 100}, DT_WORDBREAK, 60, 3, 'L', 'T'},
+        FlagCase{
+            "WordBreakCentered", "Rotate the scene", {10, 10, 100, 100}, DT_WORDBREAK | DT_CENTER, 40, 2, 'C', 'T'}),
     [](const testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FontTest, EmptyStringDrawsNothingAndHasNoHeight) {
@@ -330,7 +338,8 @@ TEST_F(FontTest, CreationValidatesTheRequest) {
         const char* face;
     };
     const std::string longName(LF_FACESIZE, 'x');
-    for (const Bad& bad : {Bad{100000, FW_NORMAL, "Arial"}, Bad{20, 5000, "Arial"}, Bad{20, FW_NORMAL, longName.c_str()}}) {
+    for (const Bad& bad :
+         {Bad{100000, FW_NORMAL, "Arial"}, Bad{20, 5000, "Arial"}, Bad{20, FW_NORMAL, longName.c_str()}}) {
         ID3DX10Font* made = reinterpret_cast<ID3DX10Font*>(1);
         EXPECT_EQ(D3DX10CreateFontA(device, bad.height, 0, bad.weight, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                     ANTIALIASED_QUALITY, 0, bad.face, &made),

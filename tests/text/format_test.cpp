@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, Windows1252,
                          testing::Values(CodeCase{0x41, U'A'}, CodeCase{0x7E, U'~'}, CodeCase{0x80, U'\u20AC'},
                                          CodeCase{0x81, 0x81}, CodeCase{0x85, U'\u2026'}, CodeCase{0x8A, U'\u0160'},
                                          CodeCase{0x92, U'\u2019'}, CodeCase{0x96, U'\u2013'},
-                                         CodeCase{0x99, U'\u2122'}, CodeCase{0x9F, U'\u0178'},
-                                         CodeCase{0xA0, 0xA0}, CodeCase{0xE0, U'\u00E0'}, CodeCase{0xFF, U'\u00FF'}));
+                                         CodeCase{0x99, U'\u2122'}, CodeCase{0x9F, U'\u0178'}, CodeCase{0xA0, 0xA0},
+                                         CodeCase{0xE0, U'\u00E0'}, CodeCase{0xFF, U'\u00FF'}));
 
 }  // namespace

@@ -25,8 +25,8 @@ protected:
         MakeTarget(kSize, kSize);
         // Texel rows top first: red, green / blue, white.
         const std::uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-        D3D10_TEXTURE2D_DESC td = {2, 2, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT,
-                                   D3D10_BIND_SHADER_RESOURCE, 0, 0};
+        D3D10_TEXTURE2D_DESC td = {
+            2, 2, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 0};
         D3D10_SUBRESOURCE_DATA initial = {texels, 8, 16};
         ASSERT_EQ(device->CreateTexture2D(&td, &initial, &quadTexture), S_OK);
         ASSERT_EQ(device->CreateShaderResourceView(quadTexture, nullptr, &texture.shaderResourceView), S_OK);
@@ -77,25 +77,84 @@ INSTANTIATE_TEST_SUITE_P(
     Placement, SpritePlacement,
     testing::Values(
         // The identity fills the upper-right quadrant, texture upright.
-        PlacementCase{"Identity", 1, 1, 0, 0, 0, 0, 0, 1, 1,
-                      {{34, 2, kRed}, {61, 2, kGreen}, {34, 29, kBlue}, {61, 29, kWhite}, {10, 10, kBlack},
-                       {10, 50, kBlack}, {50, 50, kBlack}}},
+        PlacementCase{"Identity",
+                      1,
+                      1,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      1,
+                      1,
+                      {{34, 2, kRed},
+                       {61, 2, kGreen},
+                       {34, 29, kBlue},
+                       {61, 29, kWhite},
+                       {10, 10, kBlack},
+                       {10, 50, kBlack},
+                       {50, 50, kBlack}}},
         // A quarter turn about the quad's own corner, then the move: the centre square, turned left.
-        PlacementCase{"RotateThenMove", 1, 1, 0.5f, -0.5f, 3.14159265f / 2, 0, 0, 1, 1,
-                      {{18, 45, kRed}, {18, 18, kGreen}, {45, 45, kBlue}, {45, 18, kWhite}, {5, 5, kBlack},
-                       {58, 58, kBlack}}},
+        PlacementCase{
+            "RotateThenMove",
+            1,
+            1,
+            0.5f,
+            -0.5f,
+            3.14159265f / 2,
+            0,
+            0,
+            1,
+            1,
+            {{18, 45, kRed}, {18, 18, kGreen}, {45, 45, kBlue}, {45, 18, kWhite}, {5, 5, kBlack}, {58, 58, kBlack}}},
         // Negative x scale mirrors into the upper-left quadrant.
-        PlacementCase{"MirrorX", -1, 1, 0, 0, 0, 0, 0, 1, 1,
+        PlacementCase{"MirrorX",
+                      -1,
+                      1,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      1,
+                      1,
                       {{29, 2, kRed}, {2, 2, kGreen}, {29, 29, kBlue}, {2, 29, kWhite}, {50, 10, kBlack}}},
         // Negative y scale mirrors into the lower-right quadrant, upside down.
-        PlacementCase{"MirrorY", 1, -1, 0, 0, 0, 0, 0, 1, 1,
+        PlacementCase{"MirrorY",
+                      1,
+                      -1,
+                      0,
+                      0,
+                      0,
+                      0,
+                      0,
+                      1,
+                      1,
                       {{34, 61, kRed}, {61, 61, kGreen}, {34, 34, kBlue}, {61, 34, kWhite}, {50, 10, kBlack}}},
         // Scale 2 at (-1, -1) covers the whole target.
-        PlacementCase{"WholeTarget", 2, 2, -1, -1, 0, 0, 0, 1, 1,
+        PlacementCase{"WholeTarget",
+                      2,
+                      2,
+                      -1,
+                      -1,
+                      0,
+                      0,
+                      0,
+                      1,
+                      1,
                       {{3, 3, kRed}, {60, 3, kGreen}, {3, 60, kBlue}, {60, 60, kWhite}}},
         // Origin (0.5, 0) and extent (0.5, 0.5) show the upper-right texel alone (its far half, where
         // filtering does not reach the neighbours).
-        PlacementCase{"SubRectangle", 2, 2, -1, -1, 0, 0.5f, 0, 0.5f, 0.5f,
+        PlacementCase{"SubRectangle",
+                      2,
+                      2,
+                      -1,
+                      -1,
+                      0,
+                      0.5f,
+                      0,
+                      0.5f,
+                      0.5f,
                       {{32, 32, kGreen}, {60, 3, kGreen}, {45, 16, kGreen}, {60, 30, kGreen}}}),
     [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
 

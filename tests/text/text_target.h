@@ -36,8 +36,16 @@ protected:
     void MakeTarget(UINT width, UINT height) {
         if (view) view->Release();
         if (target) target->Release();
-        D3D10_TEXTURE2D_DESC td = {width, height, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT,
-                                   D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE, 0, 0};
+        D3D10_TEXTURE2D_DESC td = {width,
+                                   height,
+                                   1,
+                                   1,
+                                   DXGI_FORMAT_R8G8B8A8_UNORM,
+                                   {1, 0},
+                                   D3D10_USAGE_DEFAULT,
+                                   D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE,
+                                   0,
+                                   0};
         ASSERT_EQ(device->CreateTexture2D(&td, nullptr, &target), S_OK);
         ASSERT_EQ(device->CreateRenderTargetView(target, nullptr, &view), S_OK);
         device->OMSetRenderTargets(1, &view, nullptr);

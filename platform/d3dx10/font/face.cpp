@@ -42,34 +42,55 @@ void InitFontconfig() {
 // The generic family a Win32 family nibble asks for; null for FF_DONTCARE.
 const char* GenericFamily(unsigned pitchAndFamily) {
     switch (pitchAndFamily & 0xF0) {
-        case FF_ROMAN: return "serif";
-        case FF_SWISS: return "sans-serif";
-        case FF_MODERN: return "monospace";
-        case FF_SCRIPT: return "cursive";
-        case FF_DECORATIVE: return "fantasy";
-        default: return nullptr;
+        case FF_ROMAN:
+            return "serif";
+        case FF_SWISS:
+            return "sans-serif";
+        case FF_MODERN:
+            return "monospace";
+        case FF_SCRIPT:
+            return "cursive";
+        case FF_DECORATIVE:
+            return "fantasy";
+        default:
+            return nullptr;
     }
 }
 
 // The language a Win32 character set implies; null where the set names no script of its own.
 const char* CharSetLanguage(unsigned charSet) {
     switch (charSet) {
-        case SHIFTJIS_CHARSET: return "ja";
+        case SHIFTJIS_CHARSET:
+            return "ja";
         case HANGUL_CHARSET:
-        case JOHAB_CHARSET: return "ko";
-        case GB2312_CHARSET: return "zh-cn";
-        case CHINESEBIG5_CHARSET: return "zh-tw";
-        case GREEK_CHARSET: return "el";
-        case TURKISH_CHARSET: return "tr";
-        case VIETNAMESE_CHARSET: return "vi";
-        case HEBREW_CHARSET: return "he";
-        case ARABIC_CHARSET: return "ar";
-        case BALTIC_CHARSET: return "lt";
-        case RUSSIAN_CHARSET: return "ru";
-        case THAI_CHARSET: return "th";
-        case EASTEUROPE_CHARSET: return "pl";
-        case ANSI_CHARSET: return "en";
-        default: return nullptr;  // DEFAULT, SYMBOL, MAC, OEM
+        case JOHAB_CHARSET:
+            return "ko";
+        case GB2312_CHARSET:
+            return "zh-cn";
+        case CHINESEBIG5_CHARSET:
+            return "zh-tw";
+        case GREEK_CHARSET:
+            return "el";
+        case TURKISH_CHARSET:
+            return "tr";
+        case VIETNAMESE_CHARSET:
+            return "vi";
+        case HEBREW_CHARSET:
+            return "he";
+        case ARABIC_CHARSET:
+            return "ar";
+        case BALTIC_CHARSET:
+            return "lt";
+        case RUSSIAN_CHARSET:
+            return "ru";
+        case THAI_CHARSET:
+            return "th";
+        case EASTEUROPE_CHARSET:
+            return "pl";
+        case ANSI_CHARSET:
+            return "en";
+        default:
+            return nullptr;  // DEFAULT, SYMBOL, MAC, OEM
     }
 }
 
@@ -93,9 +114,14 @@ Pattern Match(const FaceRequest& request, bool useName, const char* firstGeneric
     FcPatternAddInteger(pattern.get(), FC_WEIGHT, FcWeightFromOpenType(weight));
     FcPatternAddInteger(pattern.get(), FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     switch (request.pitchAndFamily & 0x3) {
-        case FIXED_PITCH: FcPatternAddInteger(pattern.get(), FC_SPACING, FC_MONO); break;
-        case VARIABLE_PITCH: FcPatternAddInteger(pattern.get(), FC_SPACING, FC_PROPORTIONAL); break;
-        default: break;
+        case FIXED_PITCH:
+            FcPatternAddInteger(pattern.get(), FC_SPACING, FC_MONO);
+            break;
+        case VARIABLE_PITCH:
+            FcPatternAddInteger(pattern.get(), FC_SPACING, FC_PROPORTIONAL);
+            break;
+        default:
+            break;
     }
     if (const char* language = CharSetLanguage(request.charSet)) {
         FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>(language));
@@ -185,7 +211,7 @@ Face::Face(const FaceRequest& request) : ft_(std::make_unique<FreeType>()) {
         if (os2->xAvgCharWidth > 0) averageUnits = os2->xAvgCharWidth;
     }
     double cellUnits = std::max(1.0, ascentUnits + descentUnits);
-    double em = request.height > 0 ? request.height * upem / cellUnits
+    double em = request.height > 0   ? request.height * upem / cellUnits
                 : request.height < 0 ? -request.height
                                      : kDefaultEmPixels;
     // Outlines are hinted at whole pixels per em, as the platform's rasteriser does.
@@ -196,7 +222,8 @@ Face::Face(const FaceRequest& request) : ft_(std::make_unique<FreeType>()) {
 
     metrics_.emSize = ppem;
     metrics_.descent = int(std::lround(descentUnits * ppem / upem));
-    metrics_.ascent = request.height > 0 ? request.height - metrics_.descent : int(std::lround(ascentUnits * ppem / upem));
+    metrics_.ascent =
+        request.height > 0 ? request.height - metrics_.descent : int(std::lround(ascentUnits * ppem / upem));
     metrics_.averageWidth = request.width ? int(request.width) : std::max(1, int(std::lround(naturalAverage)));
 }
 

@@ -107,8 +107,16 @@ void FontObject::UploadAtlas() {
     if (!texture_ || textureWidth_ != atlas_.Width() || textureHeight_ != atlas_.Height()) {
         UINT full = FullChain(atlas_.Width(), atlas_.Height());
         UINT levels = (mipLevels_ == 0 || mipLevels_ > full) ? full : mipLevels_;
-        D3D10_TEXTURE2D_DESC td = {atlas_.Width(), atlas_.Height(), levels, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0},
-                                   D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 0};
+        D3D10_TEXTURE2D_DESC td = {atlas_.Width(),
+                                   atlas_.Height(),
+                                   levels,
+                                   1,
+                                   DXGI_FORMAT_R8G8B8A8_UNORM,
+                                   {1, 0},
+                                   D3D10_USAGE_DEFAULT,
+                                   D3D10_BIND_SHADER_RESOURCE,
+                                   0,
+                                   0};
         ID3D10Texture2D* texture = nullptr;
         HRESULT hr = device_->CreateTexture2D(&td, nullptr, &texture);
         if (FAILED(hr) || !texture) throw std::runtime_error("cannot make the glyph atlas");
@@ -170,8 +178,8 @@ void FontObject::DrawOwnSprite() {
     device_->RSGetViewports(&count, &viewport);
     if (count == 0 || viewport.Width == 0 || viewport.Height == 0) return;
     // Pixels of the viewport, y down, to clip space.
-    D3DXMATRIX pixels(2.0f / float(viewport.Width), 0, 0, 0, 0, -2.0f / float(viewport.Height), 0, 0, 0, 0, 1, 0,
-                      -1, 1, 0, 1);
+    D3DXMATRIX pixels(2.0f / float(viewport.Width), 0, 0, 0, 0, -2.0f / float(viewport.Height), 0, 0, 0, 0, 1, 0, -1, 1,
+                      0, 1);
     sprite_->SetProjectionTransform(&pixels);
     sprite_->Begin(0);
     sprite_->DrawSpritesBuffered(quads_.data(), UINT(quads_.size()));

@@ -57,8 +57,8 @@ private:
     std::vector<Ref<ID3D10ShaderResourceView>> retired_;  // atlases outgrown, kept for batched sprites
     Ref<SpriteBatch> sprite_;
 
-    std::unordered_map<unsigned, Glyph> glyphs_;    // by glyph index
-    std::array<const Glyph*, 256> latin_{};         // by code point, the common case
+    std::unordered_map<unsigned, Glyph> glyphs_;  // by glyph index
+    std::array<const Glyph*, 256> latin_{};       // by code point, the common case
     std::unordered_map<char32_t, const Glyph*> others_;
 
     // Reused from call to call, so that drawing allocates nothing once the glyphs are cached.

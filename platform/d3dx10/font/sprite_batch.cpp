@@ -131,7 +131,8 @@ private:
 };
 
 const D3DX10_SPRITE& At(const D3DX10_SPRITE* sprites, UINT stride, UINT index) {
-    return *reinterpret_cast<const D3DX10_SPRITE*>(reinterpret_cast<const BYTE*>(sprites) + std::size_t(stride) * index);
+    return *reinterpret_cast<const D3DX10_SPRITE*>(reinterpret_cast<const BYTE*>(sprites) +
+                                                   std::size_t(stride) * index);
 }
 
 }  // namespace
@@ -163,8 +164,8 @@ SpriteBatch::SpriteBatch(ID3D10Device* device, UINT capacity)
 
     // A sprite without a texture shows its colour: it samples one white texel.
     const UINT white = 0xFFFFFFFFu;
-    D3D10_TEXTURE2D_DESC td = {1, 1, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT,
-                               D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    D3D10_TEXTURE2D_DESC td = {
+        1, 1, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 0};
     D3D10_SUBRESOURCE_DATA initial = {&white, 4, 4};
     ID3D10Texture2D* texture = nullptr;
     Check(device->CreateTexture2D(&td, &initial, &texture), "sprite texture");
@@ -193,8 +194,8 @@ SpriteBatch::SpriteBatch(ID3D10Device* device, UINT capacity)
     dsd.DepthWriteMask = D3D10_DEPTH_WRITE_MASK_ZERO;
     dsd.DepthFunc = D3D10_COMPARISON_LESS;
     dsd.StencilReadMask = dsd.StencilWriteMask = 0xFF;
-    dsd.FrontFace = dsd.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP,
-                                    D3D10_COMPARISON_ALWAYS};
+    dsd.FrontFace =
+        dsd.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_COMPARISON_ALWAYS};
     ID3D10DepthStencilState* depthStencil = nullptr;
     Check(device->CreateDepthStencilState(&dsd, &depthStencil), "sprite depth state");
     depthStencil_ = Ref<ID3D10DepthStencilState>::Adopt(depthStencil);
