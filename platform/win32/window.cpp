@@ -12,8 +12,8 @@ namespace {
 
 std::atomic<HWND> keyboardWindow{nullptr};
 
-// Outer size less the frame: styles with a caption or sizing border have one, popups do not.
-bool HasFrame(DWORD style) { return (style & (WS_CAPTION | WS_THICKFRAME)) != 0; }
+// Outer size less the frame: overlapped windows always have one, popups only with a caption or sizing border.
+bool HasFrame(DWORD style) { return !(style & WS_POPUP) || (style & (WS_CAPTION | WS_THICKFRAME)) != 0; }
 
 LPARAM SizeLParam(LONG width, LONG height) {
     return MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height));

@@ -1,0 +1,20 @@
+// The program's main belongs to the platform layer: it reads the layer's options and calls WinMain.
+#include <cstdio>
+
+#include "platform/launcher/options.h"
+#include "platform/launcher/session.h"
+
+int main(int argc, char** argv) {
+    std::string program = argc > 0 && argv[0] ? argv[0] : "demo";
+    platform::launcher::ParseResult parsed = platform::launcher::ParseOptions(argc, argv);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "%s: %s\n\n%s", program.c_str(), parsed.error.c_str(),
+                     platform::launcher::UsageText(program).c_str());
+        return 2;
+    }
+    if (parsed.options.help) {
+        std::fputs(platform::launcher::UsageText(program).c_str(), stdout);
+        return 0;
+    }
+    return platform::launcher::Run(parsed.options);
+}

@@ -1,0 +1,49 @@
+// The launcher's own options. None of them changes what the system does: they choose the back end,
+// end the run, capture its last picture, fix its clock, script its input and report statistics.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win32.h"
+
+namespace platform::launcher {
+
+// A key press delivered after `frame` presented frames (0: before the first frame).
+struct ScriptedKey {
+    unsigned frame;
+    UINT virtualKey;
+    bool altHeld;
+};
+
+// A client-area size given to the window after `frame` presented frames; 0 x 0 minimises it.
+struct ScriptedResize {
+    unsigned frame;
+    LONG width;
+    LONG height;
+};
+
+struct Options {
+    bool headless = false;
+    std::optional<unsigned> frames;
+    std::string screenshot;
+    std::optional<DWORD> clockStart;
+    DWORD clockStep = 16;
+    std::vector<ScriptedKey> keys;        // in delivery order
+    std::vector<ScriptedResize> resizes;  // in delivery order
+    bool stats = false;
+    bool help = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the command line is good
+};
+
+// Reads argv[1..argc-1]. --help stops reading: what follows it is not examined.
+ParseResult ParseOptions(int argc, const char* const* argv);
+
+std::string UsageText(const std::string& program);
+
+}  // namespace platform::launcher

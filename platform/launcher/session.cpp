@@ -1,0 +1,164 @@
+#include "platform/launcher/session.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+
+#include "platform/testing.h"
+#include "platform/win32/backend.h"
+#include "platform/win32/utf8.h"
+
+namespace platform::launcher {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+volatile std::sig_atomic_t closeRequested = 0;
+
+void OnSignal(int) { closeRequested = 1; }
+
+// The run's state: one per process, reached from the plain-function hooks of the window system.
+struct Session {
+    const Options* options = nullptr;
+    unsigned presented = 0;
+    std::size_t nextKey = 0;
+    std::size_t nextResize = 0;
+    Clock::time_point started{};
+    bool loopStarted = false;
+    Clock::time_point lastPresent{};
+    std::vector<double> frameMs;
+    std::vector<unsigned char> rgba;  // the last frame read, reused from frame to frame
+    unsigned shotWidth = 0;
+    unsigned shotHeight = 0;
+    bool haveShot = false;
+    std::string title;
+};
+Session session;
+
+DWORD ScriptedTicks() { return *session.options->clockStart + session.options->clockStep * session.presented; }
+
+void PressKey(const ScriptedKey& key) {
+    using platform::win32::DeliverKey;
+    if (key.altHeld) DeliverKey(VK_MENU, true, true, false);
+    DeliverKey(key.virtualKey, true, key.altHeld, false);
+    DeliverKey(key.virtualKey, false, key.altHeld, false);
+    if (key.altHeld) DeliverKey(VK_MENU, false, true, false);
+}
+
+// Runs at the start of every PeekMessageW: scripted input due by now, and a pending signal.
+void OnPump() {
+    if (!session.loopStarted) {
+        session.loopStarted = true;
+        session.started = Clock::now();
+    }
+    HWND window = platform::win32::KeyboardWindow();
+    if (!window) return;  // nothing to deliver to until the window is shown
+    if (closeRequested) {
+        closeRequested = 0;
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+    const Options& o = *session.options;
+    while (session.nextResize < o.resizes.size() && o.resizes[session.nextResize].frame <= session.presented) {
+        const ScriptedResize& r = o.resizes[session.nextResize++];
+        platform::win32::ResizeClient(window, r.width, r.height);
+    }
+    while (session.nextKey < o.keys.size() && o.keys[session.nextKey].frame <= session.presented) {
+        PressKey(o.keys[session.nextKey++]);
+    }
+}
+
+void ReadFrame(const platform::win32::PresentedFrame& frame) {
+    std::size_t bytes = std::size_t(frame.width) * frame.height * 4;
+    if (session.rgba.size() != bytes) session.rgba.resize(bytes);
+    session.haveShot = bytes > 0 && frame.Read(session.rgba.data());
+    session.shotWidth = frame.width;
+    session.shotHeight = frame.height;
+}
+
+void OnPresent(const platform::win32::PresentedFrame& frame) {
+    const Options& o = *session.options;
+    ++session.presented;
+    Clock::time_point now = Clock::now();
+    if (o.stats) {
+        Clock::time_point since = session.presented == 1 ? session.started : session.lastPresent;
+        session.frameMs.push_back(std::chrono::duration<double, std::milli>(now - since).count());
+    }
+    session.lastPresent = now;
+    if (session.presented == 1) {
+        wchar_t title[512];
+        int length = GetWindowTextW(frame.window, title, 512);
+        session.title = platform::win32::ToUtf8(std::wstring(title, length));
+    }
+    bool last = o.frames && session.presented == *o.frames;
+    // With a known last frame only that one is read back; otherwise every frame may be the last.
+    if (!o.screenshot.empty() && (last || !o.frames)) ReadFrame(frame);
+    if (last) PostMessageW(frame.window, WM_CLOSE, 0, 0);
+}
+
+void WriteScreenshot(const std::string& path) {
+    if (!session.haveShot) {
+        std::fprintf(stderr, "screenshot: no frame was presented%s; %s not written\n",
+                     session.options->frames ? " as the last one" : "", path.c_str());
+        return;
+    }
+    std::size_t pixels = std::size_t(session.shotWidth) * session.shotHeight;
+    std::vector<unsigned char> rgb(pixels * 3);
+    for (std::size_t i = 0; i < pixels; ++i) std::copy_n(&session.rgba[i * 4], 3, &rgb[i * 3]);
+    if (!stbi_write_png(path.c_str(), static_cast<int>(session.shotWidth), static_cast<int>(session.shotHeight), 3,
+                        rgb.data(), static_cast<int>(session.shotWidth * 3))) {
+        std::fprintf(stderr, "screenshot: cannot write %s\n", path.c_str());
+    }
+}
+
+void PrintStats() {
+    std::vector<double> ms = session.frameMs;
+    std::sort(ms.begin(), ms.end());
+    double median = 0, p95 = 0, fps = 0;
+    if (!ms.empty()) {
+        std::size_t n = ms.size();
+        median = n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
+        p95 = ms[(n * 95 + 99) / 100 - 1];  // nearest rank
+        double total = std::chrono::duration<double>(session.lastPresent - session.started).count();
+        fps = total > 0 ? n / total : 0;
+    }
+    std::printf("frames: %u\nfps: %.1f\nframe ms median: %.3f\nframe ms p95: %.3f\nlive objects: %d\ntitle: %s\n",
+                session.presented, fps, median, p95, platform::LiveObjectCount(), session.title.c_str());
+    std::fflush(stdout);
+}
+
+void InstallSignalHandlers() {
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;  // a second signal ends the program at once
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
+
+int Run(const Options& options) {
+    session.options = &options;
+    if (options.frames && options.stats) session.frameMs.reserve(*options.frames);
+    if (options.headless) platform::win32::SetHeadless(true);
+    if (options.clockStart) platform::win32::SetTickSource(ScriptedTicks);
+    platform::win32::SetPumpHook(OnPump);
+    platform::win32::SetPresentObserver(OnPresent);
+    InstallSignalHandlers();
+
+    char commandLine[] = "";
+    int result = WinMain(GetModuleHandleW(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
+
+    platform::win32::SetPresentObserver(nullptr);
+    platform::win32::SetPumpHook(nullptr);
+    if (!options.screenshot.empty()) WriteScreenshot(options.screenshot);
+    if (options.stats) PrintStats();
+    return result;
+}
+
+}  // namespace platform::launcher

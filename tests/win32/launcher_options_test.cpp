@@ -1,0 +1,133 @@
+// The launcher's command line: what each option gives, and what is refused.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "platform/launcher/options.h"
+
+namespace {
+
+using platform::launcher::Options;
+using platform::launcher::ParseOptions;
+using platform::launcher::ParseResult;
+
+ParseResult Parse(std::initializer_list<const char*> args) {
+    std::vector<const char*> argv{"demo"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return ParseOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(LauncherOptions, NothingGivenIsAnOrdinaryRun) {
+    ParseResult r = Parse({});
+    EXPECT_EQ(r.error, "");
+    EXPECT_FALSE(r.options.headless);
+    EXPECT_FALSE(r.options.frames);
+    EXPECT_FALSE(r.options.clockStart);
+    EXPECT_TRUE(r.options.keys.empty());
+    EXPECT_FALSE(r.options.stats);
+    EXPECT_FALSE(r.options.help);
+}
+
+TEST(LauncherOptions, GoodOptionsAreRead) {
+    ParseResult r = Parse({"--headless", "--frames", "5", "--screenshot", "out/shot.PNG", "--clock=1000:20", "--stats",
+                           "--keys", "10:LEFT,2:up*3,40:ALT+F4", "--resize", "8:0x0,5:400x300,12:784x561"});
+    ASSERT_EQ(r.error, "");
+    const Options& o = r.options;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.frames, 5u);
+    EXPECT_EQ(o.screenshot, "out/shot.PNG");
+    EXPECT_EQ(o.clockStart, 1000u);
+    EXPECT_EQ(o.clockStep, 20u);
+    EXPECT_TRUE(o.stats);
+
+    // Keys in frame order, counts expanded, entries of one frame in their written order.
+    struct Key {
+        unsigned frame;
+        UINT key;
+        bool alt;
+    };
+    const Key keys[] = {{2, VK_UP, false}, {2, VK_UP, false}, {2, VK_UP, false}, {10, VK_LEFT, false}, {40, VK_F4, true}};
+    ASSERT_EQ(o.keys.size(), std::size(keys));
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        EXPECT_EQ(o.keys[i].frame, keys[i].frame) << i;
+        EXPECT_EQ(o.keys[i].virtualKey, keys[i].key) << i;
+        EXPECT_EQ(o.keys[i].altHeld, keys[i].alt) << i;
+    }
+    ASSERT_EQ(o.resizes.size(), 3u);
+    EXPECT_EQ(o.resizes[0].frame, 5u);
+    EXPECT_EQ(o.resizes[0].width, 400);
+    EXPECT_EQ(o.resizes[0].height, 300);
+    EXPECT_EQ(o.resizes[1].frame, 8u);
+    EXPECT_EQ(o.resizes[1].width, 0);
+    EXPECT_EQ(o.resizes[2].width, 784);
+    EXPECT_EQ(o.resizes[2].height, 561);
+}
+
+TEST(LauncherOptions, ClockStepDefaultsTo16AndTakesTheWholeRange) {
+    ParseResult r = Parse({"--clock", "4294967295"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.clockStart, 4294967295u);
+    EXPECT_EQ(r.options.clockStep, 16u);
+    r = Parse({"--clock", "0:0"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.clockStep, 0u);
+}
+
+TEST(LauncherOptions, HelpStopsReading) {
+    ParseResult r = Parse({"--help", "--no-such-option"});
+    EXPECT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.help);
+}
+
+TEST(LauncherOptions, BadOptionsAndValuesAreRefusedWithAReason) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* reason;  // a part of the error text
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-h"}, "unknown option '-h'"},
+        {{"extra"}, "unexpected argument 'extra'"},
+        {{"--frames"}, "needs a value"},
+        {{"--frames", "0"}, "bad --frames value '0'"},
+        {{"--frames", "-3"}, "bad --frames value"},
+        {{"--frames", "5x"}, "bad --frames value"},
+        {{"--frames", "99999999999"}, "bad --frames value"},
+        {{"--frames", "5", "--frames", "6"}, "given twice"},
+        {{"--headless=yes"}, "takes no value"},
+        {{"--screenshot", "out.bmp"}, "ending in .png"},
+        {{"--screenshot", ".png"}, "ending in .png"},
+        {{"--clock", "abc"}, "bad --clock value"},
+        {{"--clock", "10:"}, "bad --clock value"},
+        {{"--clock", "4294967296"}, "bad --clock value"},
+        {{"--clock", ":16"}, "bad --clock value"},
+        {{"--keys", "10"}, "bad --keys entry '10'"},
+        {{"--keys", "x:LEFT"}, "bad --keys entry"},
+        {{"--keys", "10:NOPE"}, "unknown key name 'NOPE'"},
+        {{"--keys", "10:LEFT,"}, "bad --keys entry ''"},
+        {{"--keys", "10:LEFT*0"}, "bad repeat count"},
+        {{"--keys", "10:LEFT*1001"}, "bad repeat count"},
+        {{"--keys", "10:ALT+"}, "unknown key name"},
+        {{"--resize", "5:400"}, "bad --resize entry"},
+        {{"--resize", "5:400x"}, "bad --resize entry"},
+        {{"--resize", "5:0x300"}, "bad size"},
+        {{"--resize", "5:20000x300"}, "bad size"},
+        {{"--resize", "5:-4x300"}, "bad --resize entry"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"demo"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        ParseResult r = ParseOptions(static_cast<int>(argv.size()), argv.data());
+        EXPECT_NE(r.error.find(c.reason), std::string::npos) << c.args[0] << " gave '" << r.error << "'";
+    }
+}
+
+TEST(LauncherOptions, UsageNamesEveryOption) {
+    std::string usage = platform::launcher::UsageText("demo");
+    for (const char* option :
+         {"--headless", "--frames", "--screenshot", "--clock", "--keys", "--resize", "--stats", "--help"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+}
+
+}  // namespace
