@@ -1,0 +1,176 @@
+// SDL windows on a display (run under xvfb-run): the same windows and messages as headless, with SDL
+// events turned into messages.
+#include <SDL.h>
+
+#include "tests/win32/recorder.h"
+
+namespace win32test {
+namespace {
+
+class SdlWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::win32::SetHeadless(false);
+        if (platform::win32::IsHeadless()) GTEST_SKIP() << "no display";
+        Log().clear();
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(WNDCLASSEXW);
+        wc.lpfnWndProc = RecordingProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = kClassName;
+        ASSERT_NE(RegisterClassExW(&wc), 0);
+        window_ = CreateWindowExW(0, kClassName, L"Finestra \u00e8", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  800, 600, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(window_, nullptr);
+        ShowWindow(window_, SW_SHOWDEFAULT);
+        sdl_ = static_cast<SDL_Window*>(platform::win32::SdlWindowOf(window_));
+        ASSERT_NE(sdl_, nullptr);
+        Pumped();
+        Log().clear();
+    }
+    void TearDown() override {
+        if (IsWindow(window_)) DestroyWindow(window_);
+        UnregisterClassW(kClassName, GetModuleHandleW(nullptr));
+    }
+
+    void PushWindowEvent(Uint8 kind, Sint32 data1 = 0, Sint32 data2 = 0) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(sdl_);
+        e.window.event = kind;
+        e.window.data1 = data1;
+        e.window.data2 = data2;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    void PushKey(SDL_Scancode scancode, bool down, Uint16 mod, bool repeat) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = SDL_GetWindowID(sdl_);
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat ? 1 : 0;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.mod = mod;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    // The messages the window procedure received, sent and posted, while the queue was served as the
+    // program's loop serves it (the procedure validates paint requests through DefWindowProcW).
+    std::vector<Received> Pumped() {
+        Log().clear();
+        MSG msg;
+        for (int i = 0; i < 100 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        return Log();
+    }
+
+    HWND window_ = nullptr;
+    SDL_Window* sdl_ = nullptr;
+};
+
+TEST_F(SdlWindowTest, WindowIsAnOpenGLWindowWithTheTitleAndTheClientSize) {
+    EXPECT_NE(SDL_GetWindowFlags(sdl_) & SDL_WINDOW_OPENGL, 0u);
+    EXPECT_STREQ(SDL_GetWindowTitle(sdl_), "Finestra \xc3\xa8");
+    RECT rect;
+    GetClientRect(window_, &rect);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(sdl_, &width, &height);
+    EXPECT_EQ(width, rect.right);
+    EXPECT_EQ(height, rect.bottom);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(sdl_, &top, &left, &bottom, &right) != 0 || top + left + bottom + right == 0) {
+        EXPECT_EQ(rect.right, 784) << "no frame reported: the usual one";
+        EXPECT_EQ(rect.bottom, 561);
+    } else {
+        EXPECT_EQ(rect.right, 800 - left - right);
+        EXPECT_EQ(rect.bottom, 600 - top - bottom);
+    }
+}
+
+TEST_F(SdlWindowTest, SizeEventsBecomeSizeMessagesWithTheClientSize) {
+    PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 500, 400);
+    auto got = Pumped();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0].message, static_cast<UINT>(WM_SIZE));
+    EXPECT_EQ(got[0].wParam, SIZE_RESTORED);
+    EXPECT_EQ(LOWORD(got[0].lParam), 500);
+    EXPECT_EQ(HIWORD(got[0].lParam), 400);
+
+    PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    got = Pumped();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0].message, static_cast<UINT>(WM_SIZE));
+    EXPECT_EQ(got[0].wParam, SIZE_MINIMIZED);
+    EXPECT_EQ(got[0].lParam, 0);
+    RECT rect;
+    GetClientRect(window_, &rect);
+    EXPECT_EQ(rect.right, 0);
+}
+
+TEST_F(SdlWindowTest, ExposureAsksForPaint) {
+    PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    auto got = Pumped();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].message, static_cast<UINT>(WM_PAINT));
+}
+
+TEST_F(SdlWindowTest, CloseButtonClosesThroughTheProcedure) {
+    PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    auto got = Pumped();
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[0].message, static_cast<UINT>(WM_CLOSE));
+    EXPECT_EQ(got[1].message, static_cast<UINT>(WM_DESTROY));
+    EXPECT_FALSE(IsWindow(window_));
+}
+
+TEST_F(SdlWindowTest, KeysBecomeKeyMessagesWithVirtualKeyCodes) {
+    constexpr DWORD kExtended = 1u << 24, kAlt = 1u << 29, kWasDown = 1u << 30, kReleased = 1u << 31;
+    struct Case {
+        SDL_Scancode scancode;
+        bool down;
+        Uint16 mod;
+        bool repeat;
+        UINT message;
+        WPARAM key;
+        DWORD flags;  // of lParam, beside the repeat count and scan code
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_LEFT, true, 0, false, WM_KEYDOWN, VK_LEFT, kExtended},
+        {SDL_SCANCODE_LEFT, true, 0, true, WM_KEYDOWN, VK_LEFT, kExtended | kWasDown},
+        {SDL_SCANCODE_LEFT, false, 0, false, WM_KEYUP, VK_LEFT, kExtended | kWasDown | kReleased},
+        {SDL_SCANCODE_Q, true, 0, false, WM_KEYDOWN, 'Q', 0},
+        {SDL_SCANCODE_F4, true, KMOD_LALT, false, WM_SYSKEYDOWN, VK_F4, kAlt},
+        {SDL_SCANCODE_DOWN, true, KMOD_RALT, false, WM_SYSKEYDOWN, VK_DOWN, kExtended | kAlt},
+        {SDL_SCANCODE_ESCAPE, true, 0, false, WM_KEYDOWN, VK_ESCAPE, 0},
+        {SDL_SCANCODE_F11, true, 0, false, WM_KEYDOWN, VK_F1 + 10, 0},
+    };
+    for (const Case& c : cases) {
+        PushKey(c.scancode, c.down, c.mod, c.repeat);
+        MSG msg;
+        ASSERT_TRUE(PeekMessageW(&msg, nullptr, c.message, c.message, PM_REMOVE)) << c.scancode;
+        EXPECT_EQ(msg.hwnd, window_);
+        EXPECT_EQ(msg.wParam, c.key) << c.scancode;
+        EXPECT_EQ(static_cast<DWORD>(msg.lParam) & 0xFFFF, 1u) << c.scancode;
+        EXPECT_EQ(static_cast<DWORD>(msg.lParam) & (kExtended | kAlt | kWasDown | kReleased), c.flags) << c.scancode;
+        Pumped();
+    }
+}
+
+TEST_F(SdlWindowTest, ResizingTheClientResizesTheSdlWindow) {
+    platform::win32::ResizeClient(window_, 400, 300);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(sdl_, &width, &height);
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+    ASSERT_FALSE(Log().empty());
+    EXPECT_EQ(Log().back().message, static_cast<UINT>(WM_SIZE));
+    EXPECT_EQ(LOWORD(Log().back().lParam), 400);
+    // The window system's own report of the change is no second WM_SIZE.
+    Log().clear();
+    auto got = Pumped();
+    for (const Received& r : got) EXPECT_NE(r.message, static_cast<UINT>(WM_SIZE));
+}
+
+}  // namespace
+}  // namespace win32test
