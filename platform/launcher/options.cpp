@@ -119,8 +119,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             arg = arg.substr(0, eq);
         }
         std::string name(arg);
-        bool takesValue = name == "--frames" || name == "--screenshot" || name == "--clock" || name == "--keys" ||
-                          name == "--resize";
+        bool takesValue =
+            name == "--frames" || name == "--screenshot" || name == "--clock" || name == "--keys" || name == "--resize";
         bool flag = name == "--headless" || name == "--stats" || name == "--help";
         if (!takesValue && !flag) {
             result.error = arg.starts_with("-") ? "unknown option '" + name + "'"

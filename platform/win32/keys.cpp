@@ -138,8 +138,8 @@ struct Alias {
     const char* name;
 };
 constexpr Alias kAliases[] = {
-    {"ESC", "ESCAPE"}, {"ENTER", "RETURN"}, {"BACKSPACE", "BACK"}, {"PAGEUP", "PRIOR"},
-    {"PAGEDOWN", "NEXT"}, {"CTRL", "CONTROL"}, {"ALT", "MENU"},    {"DEL", "DELETE"},
+    {"ESC", "ESCAPE"},    {"ENTER", "RETURN"}, {"BACKSPACE", "BACK"}, {"PAGEUP", "PRIOR"},
+    {"PAGEDOWN", "NEXT"}, {"CTRL", "CONTROL"}, {"ALT", "MENU"},       {"DEL", "DELETE"},
 };
 
 bool SameName(const char* a, const char* b) {

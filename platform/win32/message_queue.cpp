@@ -43,12 +43,18 @@ WPARAM CharacterOf(UINT virtualKey) {
     if (virtualKey >= 'A' && virtualKey <= 'Z') return shift ? virtualKey : std::towlower(virtualKey);
     if (virtualKey >= '0' && virtualKey <= '9') return shift ? 0 : virtualKey;
     switch (virtualKey) {
-        case VK_SPACE: return L' ';
-        case VK_RETURN: return L'\r';
-        case VK_ESCAPE: return 0x1B;
-        case VK_BACK: return 0x08;
-        case VK_TAB: return L'\t';
-        default: return 0;
+        case VK_SPACE:
+            return L' ';
+        case VK_RETURN:
+            return L'\r';
+        case VK_ESCAPE:
+            return 0x1B;
+        case VK_BACK:
+            return 0x08;
+        case VK_TAB:
+            return L'\t';
+        default:
+            return 0;
     }
 }
 

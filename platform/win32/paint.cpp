@@ -24,9 +24,7 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {
     return kPaintContext;
 }
 
-BOOL EndPaint(HWND handle, const PAINTSTRUCT* paint) {
-    return FindWindow(handle) && paint ? TRUE : FALSE;
-}
+BOOL EndPaint(HWND handle, const PAINTSTRUCT* paint) { return FindWindow(handle) && paint ? TRUE : FALSE; }
 
 BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL /*erase*/) {
     auto invalidate = [&](Window& window) {

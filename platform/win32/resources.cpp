@@ -38,8 +38,8 @@ Icon* ProgramIcon() {
     std::call_once(once, [] {
         if (kEmbeddedIconPngSize == 0) return;
         int w = 0, h = 0, channels = 0;
-        unsigned char* pixels = stbi_load_from_memory(kEmbeddedIconPng, static_cast<int>(kEmbeddedIconPngSize), &w,
-                                                      &h, &channels, 4);
+        unsigned char* pixels =
+            stbi_load_from_memory(kEmbeddedIconPng, static_cast<int>(kEmbeddedIconPngSize), &w, &h, &channels, 4);
         if (!pixels) return;
         icon = new Icon;
         icon->hasImage = true;
@@ -95,9 +95,13 @@ HANDLE GetStdHandle(DWORD which) {
     // Tokens for the three standard streams; no other part of the layer reads through them.
     static int streams[3];
     switch (which) {
-        case STD_INPUT_HANDLE: return &streams[0];
-        case STD_OUTPUT_HANDLE: return &streams[1];
-        case STD_ERROR_HANDLE: return &streams[2];
-        default: return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+        case STD_INPUT_HANDLE:
+            return &streams[0];
+        case STD_OUTPUT_HANDLE:
+            return &streams[1];
+        case STD_ERROR_HANDLE:
+            return &streams[2];
+        default:
+            return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
     }
 }

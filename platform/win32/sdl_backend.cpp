@@ -96,9 +96,9 @@ private:
     };
 
     static void SetIcon(SDL_Window* sdl, const IconImage& icon) {
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(icon.rgba.data()),
-                                                                  icon.width, icon.height, 32, icon.width * 4,
-                                                                  SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(icon.rgba.data()), icon.width, icon.height,
+                                               32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
         if (!surface) return;
         SDL_SetWindowIcon(sdl, surface);
         SDL_FreeSurface(surface);

@@ -93,10 +93,14 @@ int wvsprintfW(LPWSTR buffer, LPCWSTR format, va_list args) {
         ++f;
         Spec spec;
         for (;; ++f) {
-            if (*f == L'-') spec.left = true;
-            else if (*f == L'#') spec.alternate = true;
-            else if (*f == L'0') spec.zero = true;
-            else break;
+            if (*f == L'-')
+                spec.left = true;
+            else if (*f == L'#')
+                spec.alternate = true;
+            else if (*f == L'0')
+                spec.zero = true;
+            else
+                break;
         }
         while (*f >= L'0' && *f <= L'9') spec.width = spec.width * 10 + (*f++ - L'0');
         if (*f == L'.') {
@@ -129,15 +133,18 @@ int wvsprintfW(LPWSTR buffer, LPCWSTR format, va_list args) {
                 // In the wide formatter %c is a wide character and %C a narrow one; h and l force either.
                 bool narrow = spec.size == 'h' || (*f == L'C' && spec.size != 'l');
                 int value = va_arg(args, int);
-                wchar_t c = narrow ? static_cast<wchar_t>(static_cast<unsigned char>(value)) : static_cast<wchar_t>(value);
+                wchar_t c =
+                    narrow ? static_cast<wchar_t>(static_cast<unsigned char>(value)) : static_cast<wchar_t>(value);
                 PutPadded(out, Spec{spec.left, false, false, spec.width, -1, 0}, L"", &c, 1, false);
                 break;
             }
             case L's':
             case L'S': {
                 bool narrow = spec.size == 'h' || (*f == L'S' && spec.size != 'l');
-                if (narrow) PutString(out, spec, va_arg(args, const char*));
-                else PutString(out, spec, va_arg(args, const wchar_t*));
+                if (narrow)
+                    PutString(out, spec, va_arg(args, const char*));
+                else
+                    PutString(out, spec, va_arg(args, const wchar_t*));
                 break;
             }
             default:

@@ -15,9 +15,7 @@ std::atomic<HWND> keyboardWindow{nullptr};
 // Outer size less the frame: overlapped windows always have one, popups only with a caption or sizing border.
 bool HasFrame(DWORD style) { return !(style & WS_POPUP) || (style & (WS_CAPTION | WS_THICKFRAME)) != 0; }
 
-LPARAM SizeLParam(LONG width, LONG height) {
-    return MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height));
-}
+LPARAM SizeLParam(LONG width, LONG height) { return MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height)); }
 
 void Restore(const std::shared_ptr<Window>& window) {
     if (window->sizeKind == SIZE_RESTORED) return;
@@ -144,8 +142,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         return nullptr;
     }
 
-    CREATESTRUCTW create{param,       instance, menu,  parent,    height,    width,
-                         y,           x,        static_cast<LONG>(style), windowName, className, exStyle};
+    CREATESTRUCTW create{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+                         windowName, className, exStyle};
     if (Send(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
         DestroyWindow(window->handle);
         return nullptr;

@@ -50,7 +50,7 @@ struct Window {
     bool visible = false;
     bool shownOnce = false;
     bool destroying = false;
-    RECT update{};  // the invalid part of the client area; empty when validated
+    RECT update{};                     // the invalid part of the client area; empty when validated
     WindowBackend* backend = nullptr;  // the back end that made it
     void* sdlWindow = nullptr;
 };

@@ -53,11 +53,28 @@ TEST(KeyNames, NamesGiveVirtualKeyCodesInAnyCase) {
         UINT key;
     };
     const Case cases[] = {
-        {"LEFT", VK_LEFT}, {"right", VK_RIGHT}, {"Up", VK_UP},          {"DOWN", VK_DOWN},   {"a", 'A'},
-        {"Z", 'Z'},        {"0", '0'},          {"9", '9'},             {"F1", VK_F1},       {"f12", VK_F1 + 11},
-        {"ESCAPE", VK_ESCAPE}, {"esc", VK_ESCAPE}, {"RETURN", VK_RETURN}, {"enter", VK_RETURN}, {"SPACE", VK_SPACE},
-        {"PRIOR", VK_PRIOR}, {"NEXT", VK_NEXT}, {"MENU", VK_MENU},     {"nope", 0},         {"", 0},
-        {"LEFTX", 0},      {"F13", 0},
+        {"LEFT", VK_LEFT},
+        {"right", VK_RIGHT},
+        {"Up", VK_UP},
+        {"DOWN", VK_DOWN},
+        {"a", 'A'},
+        {"Z", 'Z'},
+        {"0", '0'},
+        {"9", '9'},
+        {"F1", VK_F1},
+        {"f12", VK_F1 + 11},
+        {"ESCAPE", VK_ESCAPE},
+        {"esc", VK_ESCAPE},
+        {"RETURN", VK_RETURN},
+        {"enter", VK_RETURN},
+        {"SPACE", VK_SPACE},
+        {"PRIOR", VK_PRIOR},
+        {"NEXT", VK_NEXT},
+        {"MENU", VK_MENU},
+        {"nope", 0},
+        {"", 0},
+        {"LEFTX", 0},
+        {"F13", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::win32::VirtualKeyFromName(c.name), c.key) << c.name;
 }
@@ -72,10 +89,14 @@ TEST_F(WindowTest, TranslateMakesCharactersOfCharacterKeys) {
         WPARAM character;
     };
     const Case cases[] = {
-        {WM_KEYDOWN, 'A', TRUE, WM_CHAR, 'a'},     {WM_KEYDOWN, '7', TRUE, WM_CHAR, '7'},
-        {WM_KEYDOWN, VK_RETURN, TRUE, WM_CHAR, '\r'}, {WM_SYSKEYDOWN, 'X', TRUE, WM_SYSCHAR, 'x'},
-        {WM_KEYDOWN, VK_LEFT, TRUE, 0, 0},         {WM_KEYUP, 'A', TRUE, 0, 0},
-        {WM_CHAR, 'A', FALSE, 0, 0},               {WM_PAINT, 0, FALSE, 0, 0},
+        {WM_KEYDOWN, 'A', TRUE, WM_CHAR, 'a'},
+        {WM_KEYDOWN, '7', TRUE, WM_CHAR, '7'},
+        {WM_KEYDOWN, VK_RETURN, TRUE, WM_CHAR, '\r'},
+        {WM_SYSKEYDOWN, 'X', TRUE, WM_SYSCHAR, 'x'},
+        {WM_KEYDOWN, VK_LEFT, TRUE, 0, 0},
+        {WM_KEYUP, 'A', TRUE, 0, 0},
+        {WM_CHAR, 'A', FALSE, 0, 0},
+        {WM_PAINT, 0, FALSE, 0, 0},
     };
     for (const Case& c : cases) {
         MSG key{w, c.message, c.key, 1, 0, {0, 0}};

@@ -46,7 +46,8 @@ TEST(LauncherOptions, GoodOptionsAreRead) {
         UINT key;
         bool alt;
     };
-    const Key keys[] = {{2, VK_UP, false}, {2, VK_UP, false}, {2, VK_UP, false}, {10, VK_LEFT, false}, {40, VK_F4, true}};
+    const Key keys[] = {
+        {2, VK_UP, false}, {2, VK_UP, false}, {2, VK_UP, false}, {10, VK_LEFT, false}, {40, VK_F4, true}};
     ASSERT_EQ(o.keys.size(), std::size(keys));
     for (std::size_t i = 0; i < std::size(keys); ++i) {
         EXPECT_EQ(o.keys[i].frame, keys[i].frame) << i;
@@ -85,34 +86,20 @@ TEST(LauncherOptions, BadOptionsAndValuesAreRefusedWithAReason) {
         const char* reason;  // a part of the error text
     };
     const Case cases[] = {
-        {{"--bogus"}, "unknown option '--bogus'"},
-        {{"-h"}, "unknown option '-h'"},
-        {{"extra"}, "unexpected argument 'extra'"},
-        {{"--frames"}, "needs a value"},
-        {{"--frames", "0"}, "bad --frames value '0'"},
-        {{"--frames", "-3"}, "bad --frames value"},
-        {{"--frames", "5x"}, "bad --frames value"},
-        {{"--frames", "99999999999"}, "bad --frames value"},
-        {{"--frames", "5", "--frames", "6"}, "given twice"},
-        {{"--headless=yes"}, "takes no value"},
-        {{"--screenshot", "out.bmp"}, "ending in .png"},
-        {{"--screenshot", ".png"}, "ending in .png"},
-        {{"--clock", "abc"}, "bad --clock value"},
-        {{"--clock", "10:"}, "bad --clock value"},
-        {{"--clock", "4294967296"}, "bad --clock value"},
-        {{"--clock", ":16"}, "bad --clock value"},
-        {{"--keys", "10"}, "bad --keys entry '10'"},
-        {{"--keys", "x:LEFT"}, "bad --keys entry"},
-        {{"--keys", "10:NOPE"}, "unknown key name 'NOPE'"},
-        {{"--keys", "10:LEFT,"}, "bad --keys entry ''"},
-        {{"--keys", "10:LEFT*0"}, "bad repeat count"},
-        {{"--keys", "10:LEFT*1001"}, "bad repeat count"},
-        {{"--keys", "10:ALT+"}, "unknown key name"},
-        {{"--resize", "5:400"}, "bad --resize entry"},
-        {{"--resize", "5:400x"}, "bad --resize entry"},
-        {{"--resize", "5:0x300"}, "bad size"},
-        {{"--resize", "5:20000x300"}, "bad size"},
-        {{"--resize", "5:-4x300"}, "bad --resize entry"},
+        {{"--bogus"}, "unknown option '--bogus'"},           {{"-h"}, "unknown option '-h'"},
+        {{"extra"}, "unexpected argument 'extra'"},          {{"--frames"}, "needs a value"},
+        {{"--frames", "0"}, "bad --frames value '0'"},       {{"--frames", "-3"}, "bad --frames value"},
+        {{"--frames", "5x"}, "bad --frames value"},          {{"--frames", "99999999999"}, "bad --frames value"},
+        {{"--frames", "5", "--frames", "6"}, "given twice"}, {{"--headless=yes"}, "takes no value"},
+        {{"--screenshot", "out.bmp"}, "ending in .png"},     {{"--screenshot", ".png"}, "ending in .png"},
+        {{"--clock", "abc"}, "bad --clock value"},           {{"--clock", "10:"}, "bad --clock value"},
+        {{"--clock", "4294967296"}, "bad --clock value"},    {{"--clock", ":16"}, "bad --clock value"},
+        {{"--keys", "10"}, "bad --keys entry '10'"},         {{"--keys", "x:LEFT"}, "bad --keys entry"},
+        {{"--keys", "10:NOPE"}, "unknown key name 'NOPE'"},  {{"--keys", "10:LEFT,"}, "bad --keys entry ''"},
+        {{"--keys", "10:LEFT*0"}, "bad repeat count"},       {{"--keys", "10:LEFT*1001"}, "bad repeat count"},
+        {{"--keys", "10:ALT+"}, "unknown key name"},         {{"--resize", "5:400"}, "bad --resize entry"},
+        {{"--resize", "5:400x"}, "bad --resize entry"},      {{"--resize", "5:0x300"}, "bad size"},
+        {{"--resize", "5:20000x300"}, "bad size"},           {{"--resize", "5:-4x300"}, "bad --resize entry"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"demo"};
