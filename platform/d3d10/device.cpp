@@ -247,18 +247,36 @@ void Device::ForgetView(unsigned serial) {
     }
 }
 
-}  // namespace platform::d3d10
+void Device::UnbindViewsOf(const Texture2D* texture) {
+    for (auto& target : renderTargets_)
+        if (target && Impl(target.get())->Texture() == texture) target.Reset();
+    if (depthStencil_ && Impl(depthStencil_.get())->Texture() == texture) depthStencil_.Reset();
+    dirty_ |= kDirtyFramebuffer;
+}
 
-HRESULT D3D10CreateDevice(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE driverType, HMODULE software, UINT flags,
-                          UINT sdkVersion, ID3D10Device** device) {
-    if (device) *device = nullptr;
-    (void)adapter;  // every adapter renders through the process's one GL context
+void Device::PrepareBlit() {
+    gl_.ScissorTest(false);
+    dirty_ |= kDirtyRasterizer;
+}
+
+HRESULT ValidateDeviceArguments(D3D10_DRIVER_TYPE driverType, HMODULE software, UINT flags, UINT sdkVersion) {
     if (software != nullptr) return E_INVALIDARG;  // no software rasteriser modules here
     if (driverType != D3D10_DRIVER_TYPE_HARDWARE && driverType != D3D10_DRIVER_TYPE_REFERENCE &&
         driverType != D3D10_DRIVER_TYPE_WARP)
         return E_INVALIDARG;
     if (sdkVersion != D3D10_SDK_VERSION) return E_INVALIDARG;
     if (flags & ~(D3D10_CREATE_DEVICE_SINGLETHREADED | D3D10_CREATE_DEVICE_DEBUG)) return E_INVALIDARG;
+    return S_OK;
+}
+
+}  // namespace platform::d3d10
+
+HRESULT D3D10CreateDevice(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE driverType, HMODULE software, UINT flags,
+                          UINT sdkVersion, ID3D10Device** device) {
+    if (device) *device = nullptr;
+    (void)adapter;  // every adapter renders through the process's one GL context
+    if (HRESULT hr = platform::d3d10::ValidateDeviceArguments(driverType, software, flags, sdkVersion); FAILED(hr))
+        return hr;
     if (auto hr = platform::TakeFault("D3D10CreateDevice")) return *hr;
     if (!device) return S_FALSE;
     if (!platform::gl::CreateContext(nullptr, nullptr)) return E_FAIL;

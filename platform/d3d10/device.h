@@ -81,6 +81,10 @@ public:
     GLState& GL() { return gl_; }
     // Drops every cached framebuffer that uses the view with this serial (the view is going away).
     void ForgetView(unsigned serial);
+    // Unbinds every render-target and depth view of `texture` (the swap chain resizes its buffer).
+    void UnbindViewsOf(const Texture2D* texture);
+    // GL state for a framebuffer blit outside the pipeline: no scissor.
+    void PrepareBlit();
     // Drops a state object from the table of unique descriptions (the object is going away).
     void ForgetStateObject(const void* object);
 
@@ -157,5 +161,8 @@ private:
 };
 
 inline Device* Impl(ID3D10Device* d) { return static_cast<Device*>(d); }
+
+// The checks D3D10CreateDevice and D3D10CreateDeviceAndSwapChain share.
+HRESULT ValidateDeviceArguments(D3D10_DRIVER_TYPE driverType, HMODULE software, UINT flags, UINT sdkVersion);
 
 }  // namespace platform::d3d10

@@ -158,25 +158,91 @@ void SwapWindow() {
     if (current.live && current.window) SDL_GL_SwapWindow(current.window);
 }
 
+namespace {
+
+// What the current context reports about itself.
+ContextInfo DescribeCurrent() {
+    ContextInfo described;
+    described.renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    described.vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info")) {
+        GLint kilobytes = 0;
+        glGetIntegerv(GL_GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX, &kilobytes);
+        described.dedicatedVideoMemory = std::uint64_t(kilobytes) * 1024;
+    } else if (epoxy_has_gl_extension("GL_ATI_meminfo")) {
+        // The closest this extension comes to a size: the free texture memory of the pool, in kilobytes.
+        GLint values[4] = {};
+        glGetIntegerv(GL_TEXTURE_FREE_MEMORY_ATI, values);
+        described.dedicatedVideoMemory = std::uint64_t(values[0]) * 1024;
+    }
+    return described;
+}
+
+// Opens a short-lived context on each EGL device to ask for its renderer.
+std::vector<ContextInfo> DescribeEglDevices() {
+    std::vector<ContextInfo> found;
+    if (!HasClientExtension("EGL_EXT_device_enumeration") || !HasClientExtension("EGL_EXT_platform_device"))
+        return found;
+    EGLDeviceEXT devices[16];
+    EGLint count = 0;
+    if (!eglQueryDevicesEXT(16, devices, &count)) return found;
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    for (EGLint i = 0; i < count; ++i) {
+        EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_DEVICE_EXT, devices[i], nullptr);
+        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) continue;
+        if (epoxy_has_egl_extension(display, "EGL_KHR_surfaceless_context") &&
+            epoxy_has_egl_extension(display, "EGL_KHR_no_config_context") && eglBindAPI(EGL_OPENGL_API)) {
+            EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+            if (context != EGL_NO_CONTEXT) {
+                if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) found.push_back(DescribeCurrent());
+                eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+                eglDestroyContext(display, context);
+            }
+        }
+        if (display != current.display) eglTerminate(display);
+    }
+    return found;
+}
+
+void MakeCurrentAgain() {
+    if (!current.live) return;
+    if (current.sdl)
+        SDL_GL_MakeCurrent(current.window, current.sdl);
+    else
+        eglMakeCurrent(current.display, EGL_NO_SURFACE, EGL_NO_SURFACE, current.egl);
+}
+
+}  // namespace
+
+const std::vector<ContextInfo>& Renderers() {
+    static std::vector<ContextInfo> renderers;
+    static bool enumerated = false;
+    if (enumerated) return renderers;
+    enumerated = true;
+    const ContextInfo own = Info();
+    if (!own.renderer.empty()) renderers.push_back(own);
+    std::vector<ContextInfo> devices = DescribeEglDevices();
+    MakeCurrentAgain();
+    bool ownSkipped = false;
+    for (auto& device : devices) {
+        // The context's own renderer is usually among the devices; it is listed once, first.
+        if (!ownSkipped && device.renderer == own.renderer) {
+            ownSkipped = true;
+            continue;
+        }
+        renderers.push_back(std::move(device));
+    }
+    return renderers;
+}
+
 const ContextInfo& Info() {
     if (infoRead) return info;
     if (!current.live && !CreateContext(nullptr, nullptr)) {
         info = ContextInfo{};
         return info;
     }
-    info.renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    info.vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
-    info.dedicatedVideoMemory = 0;
-    if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info")) {
-        GLint kilobytes = 0;
-        glGetIntegerv(GL_GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX, &kilobytes);
-        info.dedicatedVideoMemory = std::uint64_t(kilobytes) * 1024;
-    } else if (epoxy_has_gl_extension("GL_ATI_meminfo")) {
-        // The closest this extension comes to a size: the free texture memory of the pool, in kilobytes.
-        GLint values[4] = {};
-        glGetIntegerv(GL_TEXTURE_FREE_MEMORY_ATI, values);
-        info.dedicatedVideoMemory = std::uint64_t(values[0]) * 1024;
-    }
+    info = DescribeCurrent();
     infoRead = true;
     return info;
 }

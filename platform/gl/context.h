@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform::gl {
 
@@ -24,6 +25,10 @@ void* ContextWindow();
 void SwapWindow();
 // Describes the renderer; creates a temporary headless context when none exists.
 const ContextInfo& Info();
+
+// The machine's GL renderers: the context's own first, then every other EGL device that gives a GL 4.5
+// core context. Enumerated once; the current context stays current.
+const std::vector<ContextInfo>& Renderers();
 
 // GL debug output: every message of type error, and every high-severity message, is counted.
 unsigned ErrorCount();

@@ -1,0 +1,34 @@
+#include "platform/dxgi/objects.h"
+
+namespace platform::dxgi {
+
+void* Factory::Query(REFIID riid) {
+    if (riid == IID_IDXGIFactory) return static_cast<IDXGIFactory*>(this);
+    if (riid == IID_IDXGIObject) return static_cast<IDXGIObject*>(this);
+    return Object::Query(riid);
+}
+
+HRESULT Factory::GetParent(REFIID, void** parent) {
+    if (parent) *parent = nullptr;
+    return E_NOINTERFACE;  // the factory is the root
+}
+
+HRESULT Factory::EnumAdapters(UINT index, IDXGIAdapter** adapter) {
+    if (!adapter) return DXGI_ERROR_INVALID_CALL;
+    *adapter = nullptr;
+    const auto& renderers = gl::Renderers();
+    if (index >= renderers.size()) return DXGI_ERROR_NOT_FOUND;
+    *adapter = new Adapter(this, index, renderers[index]);
+    return S_OK;
+}
+
+}  // namespace platform::dxgi
+
+HRESULT CreateDXGIFactory(REFIID riid, void** factory) {
+    if (!factory) return DXGI_ERROR_INVALID_CALL;
+    *factory = nullptr;
+    if (!(riid == IID_IDXGIFactory)) return E_NOINTERFACE;
+    if (auto hr = platform::TakeFault("CreateDXGIFactory")) return *hr;
+    *factory = static_cast<IDXGIFactory*>(new platform::dxgi::Factory);
+    return S_OK;
+}
