@@ -166,6 +166,7 @@ struct ID3D10EffectScalarVariable;
 struct ID3D10EffectVectorVariable;
 struct ID3D10EffectMatrixVariable;
 struct ID3D10EffectShaderResourceVariable;
+struct ID3D10EffectStringVariable;
 struct ID3D10EffectConstantBuffer;
 
 // The objects below belong to their effect: they are not reference counted and live as long as the effect.
@@ -198,6 +199,7 @@ struct ID3D10EffectVariable {
     virtual ID3D10EffectVectorVariable* AsVector() = 0;
     virtual ID3D10EffectMatrixVariable* AsMatrix() = 0;
     virtual ID3D10EffectShaderResourceVariable* AsShaderResource() = 0;
+    virtual ID3D10EffectStringVariable* AsString() = 0;
     virtual ID3D10EffectConstantBuffer* AsConstantBuffer() = 0;
     // Bytes of the variable's storage in its constant buffer, `offset` bytes from the variable's start.
     virtual HRESULT SetRawValue(const void* data, UINT offset, UINT byteCount) = 0;
@@ -269,6 +271,14 @@ struct ID3D10EffectShaderResourceVariable : ID3D10EffectVariable {
 
 protected:
     ~ID3D10EffectShaderResourceVariable() = default;
+};
+
+// A string variable or annotation; the text stays owned by the effect.
+struct ID3D10EffectStringVariable : ID3D10EffectVariable {
+    virtual HRESULT GetString(LPCSTR* text) = 0;
+
+protected:
+    ~ID3D10EffectStringVariable() = default;
 };
 
 // A constant buffer of the effect; its members are the variables it holds.

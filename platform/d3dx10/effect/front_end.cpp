@@ -148,7 +148,7 @@ private:
         if (t.Is("technique10") || t.Is("technique") || t.Is("technique11") || t.Is("fxgroup")) return Technique();
         if (t.Is("cbuffer") || t.Is("tbuffer")) return ConstantBuffer();
         if (t.Is("struct")) return Struct();
-        if (t.Is("typedef") || t.Is("static")) return SkipStatement();
+        if (t.Is("typedef")) return SkipStatement();
         if (t.Is("namespace") || t.Is("interface") || t.Is("class")) Fail(t, "'" + t.text + "' is not supported in fx_4_0");
         Declaration(0);
     }
@@ -158,16 +158,9 @@ private:
             const Token& t = ts_.Peek();
             if (t.kind == Token::Kind::End) Fail(t, "expected ';' before the end of the file");
             if (t.Is("{")) {
-                SkipBalanced("{", "}", true);
-            } else if (t.Is("(")) {
-                SkipBalanced("(", ")", true);
+                SkipBalanced("{", "}", false);
             } else {
-                // `static` may still start a function: skip its body too.
                 ts_.Next();
-                if (ts_.Peek().Is("{")) {
-                    SkipBalanced("{", "}", true);
-                    return;
-                }
             }
         }
         ts_.Next();
@@ -194,7 +187,7 @@ private:
         if (ts_.Accept(":")) {
             const Token& r = ExpectIdentifier("register(bN)");
             if (!r.Is("register")) Fail(r, "a constant buffer takes register(bN), not '" + r.text + "'");
-            cb.explicitRegister = Register(nullptr);
+            cb.explicitRegister = Register();
         }
         if (ts_.Peek().Is("<")) cb.annotations = Annotations();
         out_.constantBuffers.push_back(cb);
@@ -209,7 +202,7 @@ private:
     }
 
     // After "register": "(t3)" and the like. Blanks nothing; the compiler reads registers itself.
-    std::uint32_t Register(const Token*) {
+    std::uint32_t Register() {
         Expect("(");
         const Token& r = ExpectIdentifier("a register such as b0 or t0");
         Expect(")");
@@ -312,14 +305,14 @@ private:
             Expect("]");
         }
         v.elements = static_cast<std::uint32_t>(elements);
-        if (v.elements > 0 && kind != VariableKind::Numeric && kind != VariableKind::Texture) {
+        if (v.elements > 0 && kind != VariableKind::Numeric) {
             Fail(nameToken, "arrays of '" + type + "' are not supported");
         }
         if (ts_.Peek().Is(":")) {
             const Token& colon = ts_.Next();
             const Token& s = ExpectIdentifier("a semantic or register");
             if (s.Is("register")) {
-                v.explicitRegister = Register(&s);
+                v.explicitRegister = Register();
             } else if (s.Is("packoffset")) {
                 SkipBalanced("(", ")", false);
             } else {
