@@ -23,6 +23,8 @@ bool GraphicsDevice::Create(HWND window, UINT width, UINT height, bool fullscree
     if (FAILED(D3D10CreateDeviceAndSwapChain(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_SDK_VERSION, &sd,
                                              &swapChain, &device)))
         return false;
+    // A success code that created nothing (S_FALSE) leaves nothing to build on.
+    if (!swapChain || !device) return false;
     if (!CreateBackBufferView()) return false;
     if (!CreateDepthBuffer(width, height)) return false;
     device->OMSetRenderTargets(1, &renderTargetView, depthStencilView);
@@ -36,7 +38,7 @@ bool GraphicsDevice::CreateBackBufferView() {
     ID3D10Texture2D* pBackBuffer = nullptr;
     if (FAILED(swapChain->GetBuffer(0, IID_ID3D10Texture2D, reinterpret_cast<void**>(&pBackBuffer)))) return false;
     HRESULT hr = device->CreateRenderTargetView(pBackBuffer, nullptr, &renderTargetView);
-    pBackBuffer->Release();
+    if (pBackBuffer) pBackBuffer->Release();
     return SUCCEEDED(hr);
 }
 
@@ -61,7 +63,7 @@ bool GraphicsDevice::CreateDepthBuffer(UINT width, UINT height) {
     descDSV.ViewDimension = D3D10_DSV_DIMENSION_TEXTURE2D;
     descDSV.Texture2D.MipSlice = 0;
     HRESULT hr = device->CreateDepthStencilView(pDepthBuffer, &descDSV, &depthStencilView);
-    pDepthBuffer->Release();
+    if (pDepthBuffer) pDepthBuffer->Release();
     return SUCCEEDED(hr);
 }
 

@@ -76,6 +76,34 @@ void DeviceTest::Bind(const Target& target, ID3D10DepthStencilView* depth) {
     device->RSSetViewports(1, &viewport);
 }
 
+namespace {
+
+LRESULT TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+constexpr const wchar_t* kTestWindowClass = L"DeviceTestWindow";
+
+}  // namespace
+
+TestWindow::TestWindow(int width, int height) {
+    static const bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = TestWindowProc;
+        wc.lpszClassName = kTestWindowClass;
+        return RegisterClassExW(&wc) != 0;
+    }();
+    EXPECT_TRUE(registered);
+    handle = CreateWindowExW(0, kTestWindowClass, L"device test", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
+                             nullptr, nullptr);
+    EXPECT_NE(handle, nullptr);
+}
+
+TestWindow::~TestWindow() {
+    if (handle) DestroyWindow(handle);
+}
+
 Image Read(ID3D10Texture2D* texture, UINT arraySlice, UINT mipLevel) {
     Image image;
     EXPECT_TRUE(platform::d3d10::ReadTexture(texture, arraySlice, mipLevel, image.rgba, &image.width, &image.height));

@@ -41,6 +41,16 @@ private:
     std::map<std::string, int> liveBefore_;
 };
 
+// A borderless window (client size = the size asked for) for swap chains; headless without a display.
+class TestWindow {
+public:
+    TestWindow(int width, int height);
+    ~TestWindow();
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
+    HWND handle = nullptr;
+};
+
 // One subresource as RGBA8, top row first (ReadTexture's conversions apply).
 Image Read(ID3D10Texture2D* texture, UINT arraySlice = 0, UINT mipLevel = 0);
 

@@ -1,0 +1,293 @@
+// DXGI: adapters from the GL renderers, outputs and display modes, the swap chain and its presents.
+#include <gtest/gtest.h>
+
+#include "platform/d3d10/backend.h"
+#include "platform/dxgi/displays.h"
+#include "platform/gl/context.h"
+#include "platform/testing.h"
+#include "platform/win32/backend.h"
+#include "tests/support/device.h"
+
+namespace {
+
+using platform::dxgi::Display;
+using platform::dxgi::DisplayMode;
+using testsupport::Com;
+using testsupport::TestWindow;
+
+// Every test leaves no DXGI or device object behind and puts the real displays back.
+class DxgiTest : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::ClearFaults();
+        before_ = platform::LiveObjectsByType();
+    }
+    void TearDown() override {
+        platform::dxgi::OverrideDisplays(std::nullopt);
+        platform::win32::SetPresentObserver(nullptr);
+        EXPECT_EQ(platform::LiveObjectsByType(), before_);
+    }
+    Com<IDXGIFactory> Factory() {
+        IDXGIFactory* factory = nullptr;
+        EXPECT_EQ(CreateDXGIFactory(IID_IDXGIFactory, reinterpret_cast<void**>(&factory)), S_OK);
+        return Com<IDXGIFactory>::Adopt(factory);
+    }
+    Com<IDXGIAdapter> Adapter(UINT index) {
+        IDXGIAdapter* adapter = nullptr;
+        EXPECT_EQ(Factory()->EnumAdapters(index, &adapter), S_OK);
+        return Com<IDXGIAdapter>::Adopt(adapter);
+    }
+
+private:
+    std::map<std::string, int> before_;
+};
+
+TEST_F(DxgiTest, FactoryAnswersOnlyItsInterface) {
+    void* factory = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CreateDXGIFactory(IID_IDXGIAdapter, &factory), E_NOINTERFACE);
+    EXPECT_EQ(factory, nullptr);
+}
+
+TEST_F(DxgiTest, AdaptersAreTheRenderersAndEndWithNotFound) {
+    const auto& renderers = platform::gl::Renderers();
+    ASSERT_FALSE(renderers.empty());
+    auto factory = Factory();
+    for (UINT i = 0; i < renderers.size(); ++i) {
+        IDXGIAdapter* adapter = nullptr;
+        ASSERT_EQ(factory->EnumAdapters(i, &adapter), S_OK);
+        DXGI_ADAPTER_DESC desc;
+        ASSERT_EQ(adapter->GetDesc(&desc), S_OK);
+        std::wstring expected(renderers[i].renderer.begin(),
+                              renderers[i].renderer.begin() + std::min<std::size_t>(renderers[i].renderer.size(), 127));
+        EXPECT_EQ(std::wstring(desc.Description), expected);
+        EXPECT_EQ(desc.DedicatedVideoMemory, SIZE_T(renderers[i].dedicatedVideoMemory));
+        adapter->Release();
+    }
+    IDXGIAdapter* past = reinterpret_cast<IDXGIAdapter*>(1);
+    EXPECT_EQ(factory->EnumAdapters(UINT(renderers.size()), &past), DXGI_ERROR_NOT_FOUND);
+    EXPECT_EQ(past, nullptr);
+    // The first adapter is the renderer the process draws with.
+    EXPECT_EQ(renderers[0].renderer, platform::gl::Info().renderer);
+}
+
+TEST_F(DxgiTest, WithoutDisplaysThereIsNoOutput) {
+    platform::dxgi::OverrideDisplays(std::vector<Display>{});
+    IDXGIOutput* output = reinterpret_cast<IDXGIOutput*>(1);
+    EXPECT_EQ(Adapter(0)->EnumOutputs(0, &output), DXGI_ERROR_NOT_FOUND);
+    EXPECT_EQ(output, nullptr);
+}
+
+std::vector<Display> OneDisplay() {
+    Display display;
+    display.name = "test";
+    display.bounds = RECT{0, 0, 1920, 1080};
+    display.modes = {
+        DisplayMode{1024, 768, 75, 32, false}, DisplayMode{800, 600, 60, 32, false},
+        DisplayMode{1024, 768, 60, 32, false}, DisplayMode{1920, 1080, 30, 32, true},
+        DisplayMode{640, 480, 60, 16, false},  DisplayMode{800, 600, 60, 32, false},  // a duplicate
+    };
+    return {display};
+}
+
+TEST_F(DxgiTest, DisplayModeListsFollowFormatAndInterlacing) {
+    platform::dxgi::OverrideDisplays(OneDisplay());
+    IDXGIOutput* output = nullptr;
+    ASSERT_EQ(Adapter(0)->EnumOutputs(0, &output), S_OK);
+    DXGI_OUTPUT_DESC outputDesc;
+    ASSERT_EQ(output->GetDesc(&outputDesc), S_OK);
+    EXPECT_EQ(outputDesc.DesktopCoordinates.right, 1920);
+
+    struct Case {
+        DXGI_FORMAT format;
+        UINT flags;
+        UINT expected;
+    } cases[] = {{DXGI_FORMAT_R8G8B8A8_UNORM, 0, 3},
+                 {DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_ENUM_MODES_INTERLACED, 4},
+                 {DXGI_FORMAT_B8G8R8A8_UNORM, DXGI_ENUM_MODES_INTERLACED, 4},
+                 {DXGI_FORMAT_R16G16B16A16_FLOAT, DXGI_ENUM_MODES_INTERLACED, 0}};
+    for (const Case& c : cases) {
+        UINT count = 12345;
+        EXPECT_EQ(output->GetDisplayModeList(c.format, c.flags, &count, nullptr), S_OK);
+        EXPECT_EQ(count, c.expected) << "format " << c.format << " flags " << c.flags;
+    }
+
+    UINT count = 4;
+    DXGI_MODE_DESC modes[4];
+    ASSERT_EQ(output->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_ENUM_MODES_INTERLACED, &count, modes), S_OK);
+    EXPECT_EQ(modes[0].Width, 800u);
+    EXPECT_EQ(modes[1].RefreshRate.Numerator, 60u);
+    EXPECT_EQ(modes[2].RefreshRate.Numerator, 75u);
+    EXPECT_EQ(modes[3].Width, 1920u);
+    EXPECT_NE(modes[3].ScanlineOrdering, DXGI_MODE_SCANLINE_ORDER_PROGRESSIVE);
+    EXPECT_EQ(modes[0].Format, DXGI_FORMAT_R8G8B8A8_UNORM);
+
+    DXGI_MODE_DESC two[2] = {};
+    count = 2;
+    EXPECT_EQ(output->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_ENUM_MODES_INTERLACED, &count, two),
+              DXGI_ERROR_MORE_DATA);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(two[1].Width, 1024u);
+    output->Release();
+}
+
+// ---- Swap chain -----------------------------------------------------------------------------------
+
+DXGI_SWAP_CHAIN_DESC ChainDesc(HWND window, UINT width, UINT height) {
+    DXGI_SWAP_CHAIN_DESC sd{};
+    sd.BufferDesc = {width, height, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED,
+                     DXGI_MODE_SCALING_UNSPECIFIED};
+    sd.SampleDesc = {1, 0};
+    sd.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+    sd.BufferCount = 1;
+    sd.OutputWindow = window;
+    sd.Windowed = TRUE;
+    return sd;
+}
+
+struct Chain {
+    Com<IDXGISwapChain> swapChain;
+    Com<ID3D10Device> device;
+};
+
+Chain MakeChain(DXGI_SWAP_CHAIN_DESC sd, HRESULT expected = S_OK) {
+    IDXGISwapChain* swapChain = nullptr;
+    ID3D10Device* device = nullptr;
+    EXPECT_EQ(D3D10CreateDeviceAndSwapChain(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_SDK_VERSION, &sd,
+                                            &swapChain, &device),
+              expected);
+    EXPECT_EQ(swapChain != nullptr, expected == S_OK);
+    EXPECT_EQ(device != nullptr, expected == S_OK);
+    return {Com<IDXGISwapChain>::Adopt(swapChain), Com<ID3D10Device>::Adopt(device)};
+}
+
+Com<ID3D10Texture2D> BackBuffer(IDXGISwapChain* swapChain) {
+    ID3D10Texture2D* buffer = nullptr;
+    EXPECT_EQ(swapChain->GetBuffer(0, IID_ID3D10Texture2D, reinterpret_cast<void**>(&buffer)), S_OK);
+    return Com<ID3D10Texture2D>::Adopt(buffer);
+}
+
+TEST_F(DxgiTest, SwapChainDescriptionsAreValidated) {
+    TestWindow window(64, 48);
+    struct Case {
+        const char* name;
+        void (*change)(DXGI_SWAP_CHAIN_DESC&);
+    } cases[] = {
+        {"no window", [](DXGI_SWAP_CHAIN_DESC& d) { d.OutputWindow = nullptr; }},
+        {"no buffers", [](DXGI_SWAP_CHAIN_DESC& d) { d.BufferCount = 0; }},
+        {"depth format", [](DXGI_SWAP_CHAIN_DESC& d) { d.BufferDesc.Format = DXGI_FORMAT_D32_FLOAT; }},
+        {"multisampled", [](DXGI_SWAP_CHAIN_DESC& d) { d.SampleDesc.Count = 4; }},
+        {"unknown swap effect", [](DXGI_SWAP_CHAIN_DESC& d) { d.SwapEffect = DXGI_SWAP_EFFECT(7); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DXGI_SWAP_CHAIN_DESC sd = ChainDesc(window.handle, 64, 48);
+        c.change(sd);
+        MakeChain(sd, E_INVALIDARG);
+    }
+    DestroyWindow(window.handle);
+    MakeChain(ChainDesc(window.handle, 64, 48), E_INVALIDARG);  // a window that no longer exists
+    window.handle = nullptr;
+}
+
+TEST_F(DxgiTest, BackBufferIsAnOrdinaryTextureAndGetBufferAddsAReference) {
+    TestWindow window(64, 48);
+    Chain chain = MakeChain(ChainDesc(window.handle, 0, 0));  // zero takes the client size
+    ASSERT_TRUE(chain.swapChain);
+    auto buffer = BackBuffer(chain.swapChain.get());
+    D3D10_TEXTURE2D_DESC desc;
+    buffer->GetDesc(&desc);
+    EXPECT_EQ(desc.Width, 64u);
+    EXPECT_EQ(desc.Height, 48u);
+    EXPECT_EQ(desc.Format, DXGI_FORMAT_R8G8B8A8_UNORM);
+    EXPECT_EQ(desc.BindFlags, UINT(D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE));
+    // The swap chain's reference, plus ours, plus the one AddRef adds.
+    EXPECT_EQ(buffer->AddRef(), 3u);
+    buffer->Release();
+    DXGI_SWAP_CHAIN_DESC sd;
+    chain.swapChain->GetDesc(&sd);
+    EXPECT_EQ(sd.BufferDesc.Width, 64u);
+    EXPECT_EQ(sd.Windowed, TRUE);
+    void* other = nullptr;
+    EXPECT_EQ(chain.swapChain->GetBuffer(1, IID_ID3D10Texture2D, &other), DXGI_ERROR_INVALID_CALL);
+}
+
+TEST_F(DxgiTest, ResizeBuffersRefusesWhileTheBufferIsHeld) {
+    TestWindow window(64, 48);
+    Chain chain = MakeChain(ChainDesc(window.handle, 64, 48));
+    ASSERT_TRUE(chain.swapChain);
+    {
+        auto buffer = BackBuffer(chain.swapChain.get());
+        EXPECT_EQ(chain.swapChain->ResizeBuffers(1, 32, 16, DXGI_FORMAT_R8G8B8A8_UNORM, 0), DXGI_ERROR_INVALID_CALL);
+        ID3D10RenderTargetView* view = nullptr;
+        ASSERT_EQ(chain.device->CreateRenderTargetView(buffer.get(), nullptr, &view), S_OK);
+        // Bound on the device but released by the caller: that binding does not hold the buffer back.
+        chain.device->OMSetRenderTargets(1, &view, nullptr);
+        view->Release();
+    }
+    EXPECT_EQ(chain.swapChain->ResizeBuffers(1, 32, 16, DXGI_FORMAT_R8G8B8A8_UNORM, 0), S_OK);
+    D3D10_TEXTURE2D_DESC desc;
+    BackBuffer(chain.swapChain.get())->GetDesc(&desc);
+    EXPECT_EQ(desc.Width, 32u);
+    EXPECT_EQ(desc.Height, 16u);
+    EXPECT_EQ(chain.swapChain->ResizeBuffers(1, 0, 0, DXGI_FORMAT_UNKNOWN, 0), S_OK);
+    BackBuffer(chain.swapChain.get())->GetDesc(&desc);
+    EXPECT_EQ(desc.Width, 64u);  // the window's client size
+    EXPECT_EQ(desc.Format, DXGI_FORMAT_R8G8B8A8_UNORM);
+}
+
+struct Presented {
+    int frames = 0;
+    unsigned width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+};
+Presented presented;
+
+void RecordPresent(const platform::win32::PresentedFrame& frame) {
+    ++presented.frames;
+    presented.width = frame.width;
+    presented.height = frame.height;
+    presented.rgba.resize(std::size_t(frame.width) * frame.height * 4);
+    EXPECT_TRUE(frame.Read(presented.rgba.data()));
+}
+
+TEST_F(DxgiTest, PresentHandsObserversTheBackBufferTopRowFirst) {
+    TestWindow window(4, 3);
+    Chain chain = MakeChain(ChainDesc(window.handle, 4, 3));
+    ASSERT_TRUE(chain.swapChain);
+    // Row y of the source holds the value 10 * (y + 1) in red.
+    std::vector<std::uint32_t> rows(12);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) rows[y * 4 + x] = 0xFF000000u | std::uint32_t(10 * (y + 1));
+    D3D10_TEXTURE2D_DESC desc{4, 3, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT,
+                              D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    D3D10_SUBRESOURCE_DATA data{rows.data(), 16, 0};
+    ID3D10Texture2D* source = nullptr;
+    ASSERT_EQ(chain.device->CreateTexture2D(&desc, &data, &source), S_OK);
+    chain.device->CopyResource(BackBuffer(chain.swapChain.get()).get(), source);
+    source->Release();
+
+    presented = {};
+    platform::win32::SetPresentObserver(RecordPresent);
+    EXPECT_EQ(chain.swapChain->Present(0, 0), S_OK);
+    EXPECT_EQ(presented.frames, 1);
+    ASSERT_EQ(presented.width, 4u);
+    ASSERT_EQ(presented.height, 3u);
+    for (int y = 0; y < 3; ++y) EXPECT_EQ(presented.rgba[std::size_t(y) * 16], 10 * (y + 1)) << "row " << y;
+    EXPECT_EQ(platform::gl::ErrorCount(), 0u) << platform::gl::LastError();
+}
+
+TEST_F(DxgiTest, FullscreenDescriptionIsReported) {
+    TestWindow window(16, 16);
+    DXGI_SWAP_CHAIN_DESC sd = ChainDesc(window.handle, 16, 16);
+    sd.Windowed = FALSE;
+    Chain chain = MakeChain(sd);
+    ASSERT_TRUE(chain.swapChain);
+    DXGI_SWAP_CHAIN_DESC back;
+    chain.swapChain->GetDesc(&back);
+    EXPECT_EQ(back.Windowed, FALSE);
+    BOOL fullscreen = FALSE;
+    chain.swapChain->GetFullscreenState(&fullscreen, nullptr);
+    EXPECT_EQ(fullscreen, TRUE);
+}
+
+}  // namespace
