@@ -51,7 +51,9 @@ public:
         Token(kString);
         Put32(static_cast<std::uint32_t>(s.size()));
         out.insert(out.end(), s.begin(), s.end());
-        Put32(terminator);  // the terminator as the format describes it: 32 bits
+        // The documentation gives the terminator 32 bits; files in the wild, and the readers they are
+        // made for, use an ordinary 16-bit token. The loader reads both.
+        Put16(terminator);
     }
     void Integer(std::uint32_t v) {
         Token(kInteger);

@@ -297,6 +297,23 @@ TEST_F(XLoader, BinaryAndCompressedFormsGiveTheSameMesh) {
     EXPECT_EQ(xencode::Compress(binary), ReadBytes(kFixtures + "cube_bzip.x"));
 }
 
+// A string's terminator may also be written as a 32-bit value, as the format's documentation has it.
+TEST_F(XLoader, StringTerminatorOfThirtyTwoBits) {
+    std::vector<std::uint8_t> binary = ReadBytes(kFixtures + "cube_bin.x");
+    static const char kName[] = "checker.png";
+    auto name = std::search(binary.begin(), binary.end(), kName, kName + sizeof kName - 1);
+    ASSERT_NE(name, binary.end());
+    auto terminator = name + (sizeof kName - 1);
+    ASSERT_EQ(*terminator, 20) << "a semicolon token";
+    binary.insert(terminator + 2, {0, 0});
+    Loaded wide = Load(WriteTemp("wide_terminator.x", binary));
+    Loaded text = Load(kFixtures + "cube.x");
+    ASSERT_EQ(wide.hr, S_OK);
+    ASSERT_EQ(wide.materials.size(), 2u);
+    EXPECT_EQ(wide.materials[0].texture, text.materials[0].texture);
+    EXPECT_EQ(wide.vertices, text.vertices);
+}
+
 TEST_F(XLoader, DoublePrecisionFloats) {
     // A binary file with 64-bit floats: one triangle.
     std::vector<std::uint8_t> f = Bytes("xof 0303bin 0064");
