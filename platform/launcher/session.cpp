@@ -144,8 +144,11 @@ void InstallSignalHandlers() {
 
 int Run(const Options& options) {
     session.options = &options;
-    if (options.frames && options.stats) session.frameMs.reserve(*options.frames);
+    // Room for the frame times up front (within reason: a huge --frames must not reserve gigabytes).
+    if (options.frames && options.stats) session.frameMs.reserve(std::min(*options.frames, 1u << 20));
     if (options.headless) platform::win32::SetHeadless(true);
+    // The window system is chosen before WinMain asks for the adapter, which opens a GL context.
+    platform::win32::IsHeadless();
     if (options.clockStart) platform::win32::SetTickSource(ScriptedTicks);
     platform::win32::SetPumpHook(OnPump);
     platform::win32::SetPresentObserver(OnPresent);

@@ -84,6 +84,12 @@ public:
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return false;
         }
+        // SDL sets up GLX for its first GL window with a context of its own, which fails while another
+        // API's context is current on the thread; doing it now, before any context exists, avoids that.
+        if (SDL_GL_LoadLibrary(nullptr) != 0) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
         arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
         started_ = true;
         return true;
