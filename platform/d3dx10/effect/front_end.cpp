@@ -80,9 +80,12 @@ bool SameNoCase(const std::string& a, const char* b) {
 class Parser {
 public:
     Parser(const PreprocessedSource& source, const FrontEndOptions& options, Diagnostics& diagnostics,
-           const std::vector<Token>& tokens)
-        : source_(source), options_(options), diagnostics_(diagnostics), ts_(tokens) {
+           const std::vector<Token>& tokens, std::vector<PackingPragma> packing)
+        : source_(source), options_(options), diagnostics_(diagnostics), ts_(tokens), packing_(std::move(packing)) {
         out_.hlsl = source.text;
+        // The compiler would apply the last packing pragma to every matrix; the front end applies
+        // each to the declarations after it instead, by writing the qualifier out.
+        for (const auto& p : packing_) Blank(p.offset, p.offset + p.length);
         ConstantBufferDecl globals;
         globals.name = kGlobalsBufferName;
         out_.constantBuffers.push_back(globals);
@@ -90,6 +93,9 @@ public:
 
     EffectDescription Run() {
         while (!ts_.AtEnd()) TopLevel();
+        // Without a technique nothing can be drawn; empty or truncated files end up here.
+        if (out_.techniques.empty()) Fail(ts_.Peek(), "the effect has no technique10");
+        for (auto it = insertions_.rbegin(); it != insertions_.rend(); ++it) out_.hlsl.insert(it->first, it->second);
         for (const auto& [entry, where] : entries_) {
             if (std::find(out_.functions.begin(), out_.functions.end(), entry) == out_.functions.end()) {
                 diagnostics_.Error(where, "entry point '" + entry + "' is not a function of this effect");
@@ -229,9 +235,11 @@ private:
         const Token& first = ts_.Peek();
         bool isStatic = false;
         std::vector<const Token*> blank;  // modifiers the shader compiler must not see
+        bool explicitPacking = false;
         while (ts_.Peek().IsIdentifier() && IsModifier(ts_.Peek().text)) {
             const Token& m = ts_.Next();
             if (m.Is("static")) isStatic = true;
+            if (m.Is("row_major") || m.Is("column_major")) explicitPacking = true;
             if (m.Is("shared") || m.Is("const")) blank.push_back(&m);
         }
         const Token& typeToken = ExpectIdentifier("a declaration");
@@ -270,6 +278,11 @@ private:
             Fail(typeToken, "'" + type + "' objects cannot be placed in a cbuffer");
         }
         for (const Token* m : blank) Blank(m->offset, EndOf(*m));
+        if (kind == VariableKind::Numeric && !explicitPacking && IsMatrixType(type)) {
+            if (const PackingPragma* p = PackingBefore(typeToken.offset)) {
+                insertions_.emplace_back(typeToken.offset, p->rowMajor ? "row_major " : "column_major ");
+            }
+        }
         bool wholeDeclarationBlanked = kind != VariableKind::Numeric && kind != VariableKind::Texture &&
                                        kind != VariableKind::Sampler;
         const Token* name = &nameToken;
@@ -345,6 +358,21 @@ private:
             if (other.name == v.name) Fail(nameToken, "redefinition of '" + v.name + "'");
         }
         out_.variables.push_back(std::move(v));
+    }
+
+    const PackingPragma* PackingBefore(std::size_t offset) const {
+        const PackingPragma* last = nullptr;
+        for (const auto& p : packing_) {
+            if (p.offset < offset) last = &p;
+        }
+        return last;
+    }
+
+    static bool IsMatrixType(const std::string& type) {
+        if (type == "matrix" || type.rfind("matrix<", 0) == 0) return true;
+        auto x = type.find('x');
+        return x != std::string::npos && x >= 2 && x + 2 == type.size() && std::isdigit(static_cast<unsigned char>(type[x - 1])) &&
+               std::isdigit(static_cast<unsigned char>(type[x + 1])) && std::isalpha(static_cast<unsigned char>(type[0]));
     }
 
     static bool IsShaderKind(VariableKind k) {
@@ -748,15 +776,18 @@ private:
     TokenStream ts_;
     EffectDescription out_;
     std::vector<std::pair<std::string, Location>> entries_;
+    std::vector<PackingPragma> packing_;
+    std::vector<std::pair<std::size_t, const char*>> insertions_;  // in offset order
 };
 
 }  // namespace
 
 EffectDescription ParseEffect(const PreprocessedSource& source, const FrontEndOptions& options,
                               Diagnostics& diagnostics) {
-    auto tokens = Lex(source, diagnostics);
+    std::vector<PackingPragma> packing;
+    auto tokens = Lex(source, diagnostics, &packing);
     if (diagnostics.HasErrors()) throw BuildAborted();
-    return Parser(source, options, diagnostics, tokens).Run();
+    return Parser(source, options, diagnostics, tokens, std::move(packing)).Run();
 }
 
 }  // namespace platform::effect

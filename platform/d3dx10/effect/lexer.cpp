@@ -7,7 +7,8 @@
 
 namespace platform::effect {
 
-std::vector<Token> Lex(const PreprocessedSource& source, Diagnostics& diagnostics) {
+std::vector<Token> Lex(const PreprocessedSource& source, Diagnostics& diagnostics,
+                       std::vector<PackingPragma>* packing) {
     const std::string& s = source.text;
     std::vector<Token> out;
     std::uint32_t line = 1;
@@ -26,7 +27,14 @@ std::vector<Token> Lex(const PreprocessedSource& source, Diagnostics& diagnostic
             continue;
         }
         if (c == '#' && atLineStart) {
+            std::size_t start = i;
             while (i < s.size() && s[i] != '\n') ++i;
+            std::string line = s.substr(start, i - start);
+            bool rows = line.find("(row_major)") != std::string::npos;
+            bool columns = line.find("(column_major)") != std::string::npos;
+            if (packing && line.find("pack_matrix") != std::string::npos && (rows || columns)) {
+                packing->push_back(PackingPragma{start, i - start, rows});
+            }
             continue;
         }
         atLineStart = false;

@@ -23,9 +23,18 @@ struct Token {
     bool IsIdentifier() const { return kind == Kind::Identifier; }
 };
 
-// Lines that start with '#' (pragmas kept for the shader compiler) are skipped. A character that
-// no token starts with is an error. The last token is always End.
-std::vector<Token> Lex(const PreprocessedSource& source, Diagnostics& diagnostics);
+// A "#pragma pack_matrix(row_major|column_major)" line: where it starts and what it asks for.
+struct PackingPragma {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+    bool rowMajor = false;
+};
+
+// Lines that start with '#' (the pragmas the preprocessor kept) are not tokens; the packing pragmas
+// among them are listed in `packing`. A character that no token starts with is an error. The last
+// token is always End.
+std::vector<Token> Lex(const PreprocessedSource& source, Diagnostics& diagnostics,
+                       std::vector<PackingPragma>* packing = nullptr);
 
 }  // namespace platform::effect
 
