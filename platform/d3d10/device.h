@@ -112,9 +112,12 @@ private:
     struct CachedFramebuffer {
         FramebufferKey key;
         GLuint fbo = 0;
+        bool flattened = false;  // an array view is attached by its first slice only
     };
 
-    GLuint Framebuffer(RenderTargetView* const* colors, UINT count, DepthStencilView* depth);
+    const CachedFramebuffer& Framebuffer(RenderTargetView* const* colors, UINT count, DepthStencilView* depth);
+    // The framebuffer of the bound views, made when the bindings changed.
+    void EnsureBoundFramebuffer();
     bool PrepareDraw();
     void ApplyBlend();
     void ApplyRasterizer();
@@ -129,6 +132,7 @@ private:
     unsigned dirty_ = kDirtyAll;
     std::vector<CachedFramebuffer> framebuffers_;
     GLuint boundFramebuffer_ = 0;
+    bool boundFlattened_ = false;
     VertexArray emptyArray_;
     std::map<std::string, void*> uniqueStates_;
 

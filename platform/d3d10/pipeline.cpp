@@ -164,7 +164,8 @@ void Device::ClearState() {
 
 // ---- Framebuffers ---------------------------------------------------------------------------------
 
-GLuint Device::Framebuffer(RenderTargetView* const* colors, UINT count, DepthStencilView* depth) {
+const Device::CachedFramebuffer& Device::Framebuffer(RenderTargetView* const* colors, UINT count,
+                                                     DepthStencilView* depth) {
     FramebufferKey key;
     bool anyFlat = false;
     auto note = [&](const ViewTexture& v) { anyFlat = anyFlat || v.target == GL_TEXTURE_2D; };
@@ -178,16 +179,18 @@ GLuint Device::Framebuffer(RenderTargetView* const* colors, UINT count, DepthSte
         note(depth->GL());
     }
     for (const auto& cached : framebuffers_)
-        if (cached.key == key) return cached.fbo;
+        if (cached.key == key) return cached;
 
     GLuint fbo = 0;
+    bool flattened = false;
     glCreateFramebuffers(1, &fbo);
     // GL needs every attachment layered or none: beside single-slice views, an array view binds its
     // first slice.
     auto attach = [&](GLenum attachment, const ViewTexture& v) {
-        if (v.target != GL_TEXTURE_2D && anyFlat)
+        if (v.target != GL_TEXTURE_2D && anyFlat) {
             glNamedFramebufferTextureLayer(fbo, attachment, v.name, 0, 0);
-        else
+            flattened = true;
+        } else
             glNamedFramebufferTexture(fbo, attachment, v.name, 0);
     };
     GLenum drawBuffers[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT];
@@ -204,8 +207,18 @@ GLuint Device::Framebuffer(RenderTargetView* const* colors, UINT count, DepthSte
         const FormatInfo& f = depth->Texture()->Storage();
         attach(f.stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, depth->GL());
     }
-    framebuffers_.push_back({key, fbo});
-    return fbo;
+    framebuffers_.push_back({key, fbo, flattened});
+    return framebuffers_.back();
+}
+
+void Device::EnsureBoundFramebuffer() {
+    if (!(dirty_ & kDirtyFramebuffer)) return;
+    RenderTargetView* colors[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT];
+    for (UINT i = 0; i < D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i) colors[i] = Impl(renderTargets_[i].get());
+    const CachedFramebuffer& bound = Framebuffer(colors, renderTargetCount_, Impl(depthStencil_.get()));
+    boundFramebuffer_ = bound.fbo;
+    boundFlattened_ = bound.flattened;
+    dirty_ &= ~kDirtyFramebuffer;
 }
 
 // ---- Clears ---------------------------------------------------------------------------------------
@@ -213,10 +226,23 @@ GLuint Device::Framebuffer(RenderTargetView* const* colors, UINT count, DepthSte
 void Device::ClearRenderTargetView(ID3D10RenderTargetView* view, const FLOAT color[4]) {
     if (!view || !color) return;
     RenderTargetView* target = Impl(view);
-    RenderTargetView* colors[1] = {target};
-    GLuint fbo = Framebuffer(colors, 1, nullptr);
+    // A bound view is cleared through the bound framebuffer: switching framebuffers costs a flush on
+    // some renderers. Any other view (or one bound by its first slice only) through its own.
+    GLuint fbo = 0;
+    GLint drawBuffer = 0;
+    for (UINT i = 0; i < renderTargetCount_ && !fbo; ++i)
+        if (renderTargets_[i].get() == view) {
+            EnsureBoundFramebuffer();
+            if (!boundFlattened_) fbo = boundFramebuffer_, drawBuffer = GLint(i);
+        }
+    if (fbo) {
+        gl_.BindDrawFramebuffer(fbo);
+    } else {
+        RenderTargetView* colors[1] = {target};
+        fbo = Framebuffer(colors, 1, nullptr).fbo;
+    }
     // Clears ignore the pipeline's masks and scissor, as Direct3D's do.
-    gl_.ColorMask(0, 0xF);
+    gl_.ColorMask(GLuint(drawBuffer), 0xF);
     gl_.ScissorTest(false);
     dirty_ |= kDirtyBlend | kDirtyRasterizer;
     const FormatInfo& format = *target->GL().format;
@@ -227,21 +253,29 @@ void Device::ClearRenderTargetView(ID3D10RenderTargetView* view, const FLOAT col
         if (isUnsigned) {
             GLuint values[4];
             for (int i = 0; i < 4; ++i) values[i] = GLuint(std::max(0.0f, color[i]));
-            glClearNamedFramebufferuiv(fbo, GL_COLOR, 0, values);
+            glClearNamedFramebufferuiv(fbo, GL_COLOR, drawBuffer, values);
         } else {
             GLint values[4];
             for (int i = 0; i < 4; ++i) values[i] = GLint(color[i]);
-            glClearNamedFramebufferiv(fbo, GL_COLOR, 0, values);
+            glClearNamedFramebufferiv(fbo, GL_COLOR, drawBuffer, values);
         }
         return;
     }
-    glClearNamedFramebufferfv(fbo, GL_COLOR, 0, color);
+    glClearNamedFramebufferfv(fbo, GL_COLOR, drawBuffer, color);
 }
 
 void Device::ClearDepthStencilView(ID3D10DepthStencilView* view, UINT clearFlags, FLOAT depth, UINT8 stencil) {
     if (!view) return;
     DepthStencilView* target = Impl(view);
-    GLuint fbo = Framebuffer(nullptr, 0, target);
+    GLuint fbo = 0;
+    if (depthStencil_.get() == view) {
+        EnsureBoundFramebuffer();
+        if (!boundFlattened_) fbo = boundFramebuffer_;
+    }
+    if (fbo)
+        gl_.BindDrawFramebuffer(fbo);
+    else
+        fbo = Framebuffer(nullptr, 0, target).fbo;
     const bool hasStencil = target->Texture()->Storage().stencil;
     const bool clearDepth = clearFlags & D3D10_CLEAR_DEPTH;
     const bool clearStencil = (clearFlags & D3D10_CLEAR_STENCIL) && hasStencil;
@@ -319,11 +353,7 @@ void Device::ApplyInput() {
 bool Device::PrepareDraw() {
     if (!program_ || topology_ == D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED) return false;
     if (renderTargetCount_ == 0 && !depthStencil_) return false;  // nothing to draw into
-    if (dirty_ & kDirtyFramebuffer) {
-        RenderTargetView* colors[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT];
-        for (UINT i = 0; i < D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i) colors[i] = Impl(renderTargets_[i].get());
-        boundFramebuffer_ = Framebuffer(colors, renderTargetCount_, Impl(depthStencil_.get()));
-    }
+    EnsureBoundFramebuffer();
     gl_.BindDrawFramebuffer(boundFramebuffer_);
     if (dirty_ & kDirtyViewports)
         for (UINT i = 0; i < viewportCount_; ++i) {
