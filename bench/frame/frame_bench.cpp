@@ -35,7 +35,11 @@ void LayerFrame(benchmark::State& state) {
     platform::win32::SetHeadless(true);
     HWND window = MakeWindow();
     DXGI_SWAP_CHAIN_DESC sd{};
-    sd.BufferDesc = {kWidth, kHeight, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED,
+    sd.BufferDesc = {kWidth,
+                     kHeight,
+                     {60, 1},
+                     DXGI_FORMAT_R8G8B8A8_UNORM,
+                     DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED,
                      DXGI_MODE_SCALING_UNSPECIFIED};
     sd.SampleDesc = {1, 0};
     sd.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
@@ -54,8 +58,8 @@ void LayerFrame(benchmark::State& state) {
     ID3D10RenderTargetView* rtv = nullptr;
     device->CreateRenderTargetView(backBuffer, nullptr, &rtv);
     backBuffer->Release();
-    D3D10_TEXTURE2D_DESC depthDesc{kWidth, kHeight, 1, 1, DXGI_FORMAT_D32_FLOAT, {1, 0}, D3D10_USAGE_DEFAULT,
-                                   D3D10_BIND_DEPTH_STENCIL, 0, 0};
+    D3D10_TEXTURE2D_DESC depthDesc{
+        kWidth, kHeight, 1, 1, DXGI_FORMAT_D32_FLOAT, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_DEPTH_STENCIL, 0, 0};
     ID3D10Texture2D* depth = nullptr;
     device->CreateTexture2D(&depthDesc, nullptr, &depth);
     ID3D10DepthStencilView* dsv = nullptr;

@@ -182,30 +182,33 @@ HRESULT Device::CreateBlendState(const D3D10_BLEND_DESC* desc, ID3D10BlendState*
     if (state) *state = nullptr;
     BlendGL gl;
     if (!desc || !TranslateBlend(*desc, gl)) return E_INVALIDARG;
-    return CreateState<BlendState>("CreateBlendState", "ID3D10BlendState", *desc, KeyOf("B", *desc), [&] { return gl; }, state);
+    return CreateState<BlendState>(
+        "CreateBlendState", "ID3D10BlendState", *desc, KeyOf("B", *desc), [&] { return gl; }, state);
 }
 
 HRESULT Device::CreateRasterizerState(const D3D10_RASTERIZER_DESC* desc, ID3D10RasterizerState** state) {
     if (state) *state = nullptr;
     RasterizerGL gl;
     if (!desc || !TranslateRasterizer(*desc, gl)) return E_INVALIDARG;
-    return CreateState<RasterizerState>("CreateRasterizerState", "ID3D10RasterizerState", *desc, KeyOf("R", *desc), [&] { return gl; },
-                                        state);
+    return CreateState<RasterizerState>(
+        "CreateRasterizerState", "ID3D10RasterizerState", *desc, KeyOf("R", *desc), [&] { return gl; }, state);
 }
 
 HRESULT Device::CreateDepthStencilState(const D3D10_DEPTH_STENCIL_DESC* desc, ID3D10DepthStencilState** state) {
     if (state) *state = nullptr;
     DepthStencilGL gl;
     if (!desc || !TranslateDepthStencil(*desc, gl)) return E_INVALIDARG;
-    return CreateState<DepthStencilState>("CreateDepthStencilState", "ID3D10DepthStencilState", *desc, KeyOf("D", Normalised(*desc)),
-                                          [&] { return gl; }, state);
+    return CreateState<DepthStencilState>(
+        "CreateDepthStencilState", "ID3D10DepthStencilState", *desc, KeyOf("D", Normalised(*desc)), [&] { return gl; },
+        state);
 }
 
 HRESULT Device::CreateSamplerState(const D3D10_SAMPLER_DESC* desc, ID3D10SamplerState** state) {
     if (state) *state = nullptr;
     if (!desc || !ValidateSampler(*desc)) return E_INVALIDARG;
-    return CreateState<SamplerState>("CreateSamplerState", "ID3D10SamplerState", *desc, KeyOf("S", *desc),
-                                     [&] { return MakeGLSampler(*desc); }, state);
+    return CreateState<SamplerState>(
+        "CreateSamplerState", "ID3D10SamplerState", *desc, KeyOf("S", *desc), [&] { return MakeGLSampler(*desc); },
+        state);
 }
 
 void Device::Flush() { glFlush(); }

@@ -67,8 +67,7 @@ public:
     void ClearState() override;
     void Draw(UINT vertexCount, UINT startVertex) override;
     void DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) override;
-    void DrawInstanced(UINT vertexCountPerInstance, UINT instanceCount, UINT startVertex,
-                       UINT startInstance) override;
+    void DrawInstanced(UINT vertexCountPerInstance, UINT instanceCount, UINT startVertex, UINT startInstance) override;
     void DrawIndexedInstanced(UINT indexCountPerInstance, UINT instanceCount, UINT startIndex, INT baseVertex,
                               UINT startInstance) override;
     void CopyResource(ID3D10Resource* destination, ID3D10Resource* source) override;

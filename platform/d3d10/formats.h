@@ -19,7 +19,7 @@ struct FormatInfo {
     GLenum internalFormat = 0;  // storage and view format
     GLenum uploadFormat = 0;    // pixel transfer format (0 for compressed formats)
     GLenum uploadType = 0;
-    unsigned blockBytes = 0;    // bytes per texel, or per 4x4 block when compressed
+    unsigned blockBytes = 0;  // bytes per texel, or per 4x4 block when compressed
     bool compressed = false;
     unsigned caps = 0;
     DXGI_FORMAT family = DXGI_FORMAT_UNKNOWN;  // the typeless format views may reinterpret between

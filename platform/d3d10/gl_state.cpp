@@ -37,8 +37,7 @@ void GLState::BlendEnable(unsigned target, bool enable) {
 }
 
 void GLState::ColorMask(unsigned target, std::uint8_t m) {
-    if (colorMask_[target].Set(m))
-        glColorMaski(target, (m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
+    if (colorMask_[target].Set(m)) glColorMaski(target, (m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
 }
 
 void GLState::Blend(const BlendFunctions& f) {
@@ -130,8 +129,7 @@ void GLState::Viewport(unsigned index, const ViewportRect& r) {
     ViewportRect previous = cached.value;
     bool wasKnown = cached.known;
     if (!cached.Set(r)) return;
-    if (!wasKnown || previous.x != r.x || previous.y != r.y || previous.width != r.width ||
-        previous.height != r.height)
+    if (!wasKnown || previous.x != r.x || previous.y != r.y || previous.width != r.width || previous.height != r.height)
         glViewportIndexedf(index, r.x, r.y, r.width, r.height);
     if (!wasKnown || previous.minDepth != r.minDepth || previous.maxDepth != r.maxDepth)
         glDepthRangeIndexed(index, r.minDepth, r.maxDepth);

@@ -25,8 +25,9 @@ void Device::IASetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D10Buffer* c
         UINT slot = startSlot + i;
         ID3D10Buffer* buffer = buffers[i];
         if (vertexBuffers_[slot].get() != buffer) vertexBuffers_[slot] = Ref<ID3D10Buffer>::Share(buffer);
-        vertexStreams_[slot] = buffer ? VertexStream{Impl(buffer)->Serial(), Impl(buffer)->Name(), strides[i], offsets[i]}
-                                      : VertexStream{};
+        vertexStreams_[slot] = buffer
+                                   ? VertexStream{Impl(buffer)->Serial(), Impl(buffer)->Name(), strides[i], offsets[i]}
+                                   : VertexStream{};
     }
     dirty_ |= kDirtyInput;
 }
@@ -372,10 +373,9 @@ bool Device::PrepareDraw() {
     if (dirty_ & kDirtyDepthStencil) ApplyDepthStencil();
     if (dirty_ & kDirtyInput) ApplyInput();
     gl_.UseProgram(program_);
-    gl_.PrimitiveRestart(topology_ == D3D10_PRIMITIVE_TOPOLOGY_LINESTRIP ||
-                         topology_ == D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP ||
-                         topology_ == D3D10_PRIMITIVE_TOPOLOGY_LINESTRIP_ADJ ||
-                         topology_ == D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP_ADJ);
+    gl_.PrimitiveRestart(
+        topology_ == D3D10_PRIMITIVE_TOPOLOGY_LINESTRIP || topology_ == D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP ||
+        topology_ == D3D10_PRIMITIVE_TOPOLOGY_LINESTRIP_ADJ || topology_ == D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP_ADJ);
     dirty_ = 0;
     return true;
 }
@@ -399,21 +399,21 @@ void Device::DrawIndexedInstanced(UINT indexCountPerInstance, UINT instanceCount
                                   UINT startInstance) {
     if (indexCountPerInstance == 0 || instanceCount == 0 || !indexBuffer_ || !PrepareDraw()) return;
     const bool wide = indexFormat_ == DXGI_FORMAT_R32_UINT;
-    const auto* first = reinterpret_cast<const void*>(std::uintptr_t(indexOffset_) +
-                                                      std::uintptr_t(startIndex) * (wide ? 4u : 2u));
+    const auto* first =
+        reinterpret_cast<const void*>(std::uintptr_t(indexOffset_) + std::uintptr_t(startIndex) * (wide ? 4u : 2u));
     const GLenum type = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     if (instanceCount == 1 && startInstance == 0)
         glDrawElementsBaseVertex(Topology(topology_), GLsizei(indexCountPerInstance), type, first, baseVertex);
     else
-        glDrawElementsInstancedBaseVertexBaseInstance(Topology(topology_), GLsizei(indexCountPerInstance), type,
-                                                      first, GLsizei(instanceCount), baseVertex, startInstance);
+        glDrawElementsInstancedBaseVertexBaseInstance(Topology(topology_), GLsizei(indexCountPerInstance), type, first,
+                                                      GLsizei(instanceCount), baseVertex, startInstance);
 }
 
 // ---- Copies ---------------------------------------------------------------------------------------
 
 void Device::CopyResource(ID3D10Resource* destination, ID3D10Resource* source) {
     if (!destination || !source || destination == source) return;
-    if (Buffer *to = AsBuffer(destination), *from = AsBuffer(source); to && from) {
+    if (Buffer* to = AsBuffer(destination), *from = AsBuffer(source); to && from) {
         if (to->Desc().ByteWidth != from->Desc().ByteWidth || to->Desc().Usage == D3D10_USAGE_IMMUTABLE) return;
         glCopyNamedBufferSubData(from->Name(), to->Name(), 0, 0, from->Desc().ByteWidth);
         return;

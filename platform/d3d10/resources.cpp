@@ -18,9 +18,12 @@ constexpr UINT kMaxConstantBufferBytes = 4096 * 16;
 bool UsageAllows(D3D10_USAGE usage, UINT cpuAccess, UINT bindFlags) {
     switch (usage) {
         case D3D10_USAGE_DEFAULT:
-        case D3D10_USAGE_IMMUTABLE: return cpuAccess == 0;
-        case D3D10_USAGE_DYNAMIC: return cpuAccess == D3D10_CPU_ACCESS_WRITE;
-        case D3D10_USAGE_STAGING: return cpuAccess != 0 && bindFlags == 0;
+        case D3D10_USAGE_IMMUTABLE:
+            return cpuAccess == 0;
+        case D3D10_USAGE_DYNAMIC:
+            return cpuAccess == D3D10_CPU_ACCESS_WRITE;
+        case D3D10_USAGE_STAGING:
+            return cpuAccess != 0 && bindFlags == 0;
     }
     return false;
 }
@@ -139,8 +142,8 @@ HRESULT Texture2D::Validate(const D3D10_TEXTURE2D_DESC* desc, const D3D10_SUBRES
     if (!format) return E_INVALIDARG;
     if (d.SampleDesc.Count != 1 || d.SampleDesc.Quality != 0) return E_INVALIDARG;
     if (d.BindFlags & ~kKnownBindFlags) return E_INVALIDARG;
-    if (d.BindFlags & (D3D10_BIND_VERTEX_BUFFER | D3D10_BIND_INDEX_BUFFER | D3D10_BIND_CONSTANT_BUFFER |
-                       D3D10_BIND_STREAM_OUTPUT))
+    if (d.BindFlags &
+        (D3D10_BIND_VERTEX_BUFFER | D3D10_BIND_INDEX_BUFFER | D3D10_BIND_CONSTANT_BUFFER | D3D10_BIND_STREAM_OUTPUT))
         return E_INVALIDARG;
     if (d.CPUAccessFlags & ~kKnownCpuFlags) return E_INVALIDARG;
     if (!UsageAllows(d.Usage, d.CPUAccessFlags, d.BindFlags)) return E_INVALIDARG;
@@ -158,8 +161,8 @@ HRESULT Texture2D::Validate(const D3D10_TEXTURE2D_DESC* desc, const D3D10_SUBRES
     if ((d.BindFlags & D3D10_BIND_SHADER_RESOURCE) && !typeless && !(format->caps & kCapTexture)) return E_INVALIDARG;
     if (format->compressed && (d.Width % 4 != 0 || d.Height % 4 != 0)) return E_INVALIDARG;
 
-    if (d.MiscFlags & ~(D3D10_RESOURCE_MISC_GENERATE_MIPS | D3D10_RESOURCE_MISC_SHARED |
-                        D3D10_RESOURCE_MISC_TEXTURECUBE))
+    if (d.MiscFlags &
+        ~(D3D10_RESOURCE_MISC_GENERATE_MIPS | D3D10_RESOURCE_MISC_SHARED | D3D10_RESOURCE_MISC_TEXTURECUBE))
         return E_INVALIDARG;
     if ((d.MiscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE) && (d.ArraySize % 6 != 0 || d.Width != d.Height))
         return E_INVALIDARG;
@@ -314,9 +317,8 @@ Texture2D* AsTexture2D(ID3D10Resource* resource) {
     if (!resource) return nullptr;
     D3D10_RESOURCE_DIMENSION type = D3D10_RESOURCE_DIMENSION_UNKNOWN;
     resource->GetType(&type);
-    return type == D3D10_RESOURCE_DIMENSION_TEXTURE2D
-               ? static_cast<Texture2D*>(static_cast<ID3D10Texture2D*>(resource))
-               : nullptr;
+    return type == D3D10_RESOURCE_DIMENSION_TEXTURE2D ? static_cast<Texture2D*>(static_cast<ID3D10Texture2D*>(resource))
+                                                      : nullptr;
 }
 
 }  // namespace platform::d3d10

@@ -39,8 +39,8 @@ D3D10_DEPTH_STENCIL_DESC DefaultDepthStencilDesc() {
     d.DepthWriteMask = D3D10_DEPTH_WRITE_MASK_ALL;
     d.DepthFunc = D3D10_COMPARISON_LESS;
     d.StencilReadMask = d.StencilWriteMask = 0xFF;
-    d.FrontFace = d.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP,
-                                D3D10_COMPARISON_ALWAYS};
+    d.FrontFace =
+        d.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_COMPARISON_ALWAYS};
     return d;
 }
 
@@ -78,10 +78,17 @@ bool TranslateRasterizer(const D3D10_RASTERIZER_DESC& d, RasterizerGL& out) {
     out.polygonMode = FillMode(d.FillMode);
     if (out.polygonMode == kInvalidEnum) return false;
     switch (d.CullMode) {
-        case D3D10_CULL_NONE: out.cull = false; break;
-        case D3D10_CULL_FRONT: out.cull = true, out.cullFace = GL_FRONT; break;
-        case D3D10_CULL_BACK: out.cull = true, out.cullFace = GL_BACK; break;
-        default: return false;
+        case D3D10_CULL_NONE:
+            out.cull = false;
+            break;
+        case D3D10_CULL_FRONT:
+            out.cull = true, out.cullFace = GL_FRONT;
+            break;
+        case D3D10_CULL_BACK:
+            out.cull = true, out.cullFace = GL_BACK;
+            break;
+        default:
+            return false;
     }
     // With the upper-left clip origin, a triangle clockwise on screen is clockwise for GL too.
     out.frontFace = d.FrontCounterClockwise ? GL_CCW : GL_CW;
@@ -107,8 +114,7 @@ bool TranslateStencilFace(const D3D10_DEPTH_STENCILOP_DESC& d, GLuint readMask, 
 }  // namespace
 
 bool TranslateDepthStencil(const D3D10_DEPTH_STENCIL_DESC& d, DepthStencilGL& out) {
-    if (d.DepthWriteMask != D3D10_DEPTH_WRITE_MASK_ZERO && d.DepthWriteMask != D3D10_DEPTH_WRITE_MASK_ALL)
-        return false;
+    if (d.DepthWriteMask != D3D10_DEPTH_WRITE_MASK_ZERO && d.DepthWriteMask != D3D10_DEPTH_WRITE_MASK_ALL) return false;
     out.depthFunc = ComparisonFunc(d.DepthFunc);
     if (out.depthFunc == kInvalidEnum) return false;
     out.depthTest = d.DepthEnable != FALSE;
@@ -140,7 +146,8 @@ bool IsKnownFilter(D3D10_FILTER filter) {
         case D3D10_FILTER_COMPARISON_MIN_LINEAR_MAG_POINT_MIP_LINEAR:
         case D3D10_FILTER_COMPARISON_MIN_MAG_LINEAR_MIP_POINT:
         case D3D10_FILTER_COMPARISON_MIN_MAG_MIP_LINEAR:
-        case D3D10_FILTER_COMPARISON_ANISOTROPIC: return true;
+        case D3D10_FILTER_COMPARISON_ANISOTROPIC:
+            return true;
     }
     return false;
 }
@@ -183,9 +190,8 @@ GLuint MakeGLSampler(const D3D10_SAMPLER_DESC& d) {
         glSamplerParameteri(sampler, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glSamplerParameteri(sampler, GL_TEXTURE_COMPARE_FUNC, GLint(ComparisonFunc(d.ComparisonFunc)));
     }
-    if (anisotropic &&
-        (epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-         epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")))
+    if (anisotropic && (epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")))
         glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, float(d.MaxAnisotropy));
     return sampler;
 }

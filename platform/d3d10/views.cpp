@@ -84,7 +84,8 @@ HRESULT DescribeRenderTargetView(Texture2D* texture, const D3D10_RENDER_TARGET_V
                 !SliceRangeFits(texture, r.Texture2DArray.FirstArraySlice, r.Texture2DArray.ArraySize))
                 return E_INVALIDARG;
             return S_OK;
-        default: return E_INVALIDARG;
+        default:
+            return E_INVALIDARG;
     }
 }
 
@@ -116,7 +117,8 @@ HRESULT DescribeDepthStencilView(Texture2D* texture, const D3D10_DEPTH_STENCIL_V
                 !SliceRangeFits(texture, r.Texture2DArray.FirstArraySlice, r.Texture2DArray.ArraySize))
                 return E_INVALIDARG;
             return S_OK;
-        default: return E_INVALIDARG;
+        default:
+            return E_INVALIDARG;
     }
 }
 
@@ -161,7 +163,8 @@ HRESULT DescribeShaderResourceView(Texture2D* texture, const D3D10_SHADER_RESOUR
             levels = r.TextureCube.MipLevels;
             if (!cube || !MipRangeFits(texture, r.TextureCube.MostDetailedMip, levels)) return E_INVALIDARG;
             return S_OK;
-        default: return E_INVALIDARG;
+        default:
+            return E_INVALIDARG;
     }
 }
 

@@ -21,8 +21,8 @@ struct ViewTexture {
 template <class Interface, class Desc>
 class View : public DeviceChild<Interface> {
 public:
-    View(std::string_view typeName, Device* device, ID3D10Device* deviceInterface, Texture2D* texture,
-         const Desc& desc, const ViewTexture& gl)
+    View(std::string_view typeName, Device* device, ID3D10Device* deviceInterface, Texture2D* texture, const Desc& desc,
+         const ViewTexture& gl)
         : DeviceChild<Interface>(typeName, device, deviceInterface),
           texture_(Ref<ID3D10Texture2D>::Share(texture)),
           desc_(desc),

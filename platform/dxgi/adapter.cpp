@@ -18,7 +18,9 @@ UINT VendorIdOf(const std::string& vendor) {
 }  // namespace
 
 Adapter::Adapter(IDXGIFactory* factory, UINT index, const gl::ContextInfo& renderer)
-    : Object<IDXGIAdapter>("IDXGIAdapter"), factory_(Ref<IDXGIFactory>::Share(factory)), index_(index),
+    : Object<IDXGIAdapter>("IDXGIAdapter"),
+      factory_(Ref<IDXGIFactory>::Share(factory)),
+      index_(index),
       renderer_(renderer) {}
 
 void* Adapter::Query(REFIID riid) {
@@ -60,7 +62,9 @@ HRESULT Adapter::EnumOutputs(UINT index, IDXGIOutput** output) {
 }
 
 Output::Output(IDXGIAdapter* adapter, UINT index, Display display)
-    : Object<IDXGIOutput>("IDXGIOutput"), adapter_(Ref<IDXGIAdapter>::Share(adapter)), index_(index),
+    : Object<IDXGIOutput>("IDXGIOutput"),
+      adapter_(Ref<IDXGIAdapter>::Share(adapter)),
+      index_(index),
       display_(std::move(display)) {}
 
 void* Output::Query(REFIID riid) {

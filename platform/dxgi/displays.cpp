@@ -19,9 +19,12 @@ bool ModeCarries(const DisplayMode& mode, DXGI_FORMAT format) {
     switch (format) {
         case DXGI_FORMAT_R8G8B8A8_UNORM:
         case DXGI_FORMAT_R8G8B8A8_UNORM_SRGB:
-        case DXGI_FORMAT_B8G8R8A8_UNORM: return mode.bitsPerPixel == 24 || mode.bitsPerPixel == 32;
-        case DXGI_FORMAT_R10G10B10A2_UNORM: return mode.bitsPerPixel == 30;
-        default: return false;
+        case DXGI_FORMAT_B8G8R8A8_UNORM:
+            return mode.bitsPerPixel == 24 || mode.bitsPerPixel == 32;
+        case DXGI_FORMAT_R10G10B10A2_UNORM:
+            return mode.bitsPerPixel == 30;
+        default:
+            return false;
     }
 }
 
@@ -44,8 +47,8 @@ std::vector<Display> Displays() {
         for (int m = 0; m < SDL_GetNumDisplayModes(d); ++m) {
             SDL_DisplayMode mode{};
             if (SDL_GetDisplayMode(d, m, &mode) != 0) continue;
-            display.modes.push_back({UINT(mode.w), UINT(mode.h), UINT(mode.refresh_rate),
-                                     UINT(SDL_BITSPERPIXEL(mode.format)), false});
+            display.modes.push_back(
+                {UINT(mode.w), UINT(mode.h), UINT(mode.refresh_rate), UINT(SDL_BITSPERPIXEL(mode.format)), false});
         }
         displays.push_back(std::move(display));
     }

@@ -11,7 +11,7 @@ namespace platform::dxgi {
 
 struct DisplayMode {
     UINT width = 0, height = 0;
-    UINT refreshHz = 0;       // 0 when unknown
+    UINT refreshHz = 0;  // 0 when unknown
     UINT bitsPerPixel = 32;
     bool interlaced = false;
 };

@@ -46,8 +46,10 @@ bool SwapChain::IsBackBufferFormat(DXGI_FORMAT format) {
         case DXGI_FORMAT_R8G8B8A8_UNORM_SRGB:
         case DXGI_FORMAT_B8G8R8A8_UNORM:
         case DXGI_FORMAT_R10G10B10A2_UNORM:
-        case DXGI_FORMAT_R16G16B16A16_FLOAT: return true;
-        default: return false;
+        case DXGI_FORMAT_R16G16B16A16_FLOAT:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -61,9 +63,9 @@ void SwapChain::ResolveSize(HWND window, UINT& width, UINT& height) {
 
 HRESULT SwapChain::MakeBackBuffer(d3d10::Device* device, UINT width, UINT height, DXGI_FORMAT format,
                                   Ref<ID3D10Texture2D>& out) {
-    D3D10_TEXTURE2D_DESC desc{width,           height, 1, 1, format, {1, 0}, D3D10_USAGE_DEFAULT,
-                              D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE,
-                              0,               0};
+    D3D10_TEXTURE2D_DESC desc{
+        width, height, 1, 1, format, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE,
+        0,     0};
     D3D10_TEXTURE2D_DESC resolved;
     if (HRESULT hr = d3d10::Texture2D::Validate(&desc, nullptr, resolved); FAILED(hr)) return hr;
     // Made directly, not through CreateTexture2D: the buffer is the swap chain's, not the caller's.
@@ -173,9 +175,9 @@ HRESULT SwapChain::GetFullscreenState(BOOL* fullscreen, IDXGIOutput** target) {
 
 }  // namespace platform::dxgi
 
-HRESULT D3D10CreateDeviceAndSwapChain(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE driverType, HMODULE software,
-                                      UINT flags, UINT sdkVersion, DXGI_SWAP_CHAIN_DESC* swapChainDesc,
-                                      IDXGISwapChain** swapChain, ID3D10Device** device) {
+HRESULT D3D10CreateDeviceAndSwapChain(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE driverType, HMODULE software, UINT flags,
+                                      UINT sdkVersion, DXGI_SWAP_CHAIN_DESC* swapChainDesc, IDXGISwapChain** swapChain,
+                                      ID3D10Device** device) {
     using platform::dxgi::SwapChain;
     if (swapChain) *swapChain = nullptr;
     if (device) *device = nullptr;

@@ -9,8 +9,8 @@
 namespace platform::gl {
 
 struct ContextInfo {
-    std::string renderer;        // GL_RENDERER
-    std::string vendor;          // GL_VENDOR
+    std::string renderer;                    // GL_RENDERER
+    std::string vendor;                      // GL_VENDOR
     std::uint64_t dedicatedVideoMemory = 0;  // bytes the driver reports, 0 when it reports nothing
 };
 

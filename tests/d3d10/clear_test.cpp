@@ -39,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, ClearTest,
                                          ClearCase{DXGI_FORMAT_R32_FLOAT, {0.6f, 1, 1, 1}, {153, 0, 0, 255}},
                                          ClearCase{DXGI_FORMAT_R8_UNORM, {0.2f, 1, 1, 1}, {51, 0, 0, 255}},
                                          // Linear 0.5 is stored sRGB-encoded as 188.
-                                         ClearCase{DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, {0.5f, 0, 1, 1}, {188, 0, 255, 255}}));
+                                         ClearCase{
+                                             DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, {0.5f, 0, 1, 1}, {188, 0, 255, 255}}));
 
 TEST_F(DeviceTest, ClearingOneTargetLeavesAnotherAlone) {
     auto a = MakeTarget(16, 16), b = MakeTarget(16, 16);
@@ -59,8 +60,8 @@ TEST_F(DeviceTest, ClearingAnArrayViewClearsEverySlice) {
 }
 
 TEST_F(DeviceTest, DepthClearsToTheValueGiven) {
-    D3D10_TEXTURE2D_DESC desc{32, 32, 1, 1, DXGI_FORMAT_D32_FLOAT, {1, 0}, D3D10_USAGE_DEFAULT,
-                              D3D10_BIND_DEPTH_STENCIL, 0, 0};
+    D3D10_TEXTURE2D_DESC desc{
+        32, 32, 1, 1, DXGI_FORMAT_D32_FLOAT, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_DEPTH_STENCIL, 0, 0};
     ID3D10Texture2D* texture = nullptr;
     ASSERT_EQ(device->CreateTexture2D(&desc, nullptr, &texture), S_OK);
     ID3D10DepthStencilView* view = nullptr;

@@ -50,8 +50,8 @@ TEST_P(ViewportTest, FullScreenDrawFillsExactlyTheViewport) {
     Image image = testsupport::Read(target.texture.get());
     for (unsigned y = 0; y < 48; ++y)
         for (unsigned x = 0; x < 64; ++x) {
-            bool inside = int(x) >= v.TopLeftX && x < v.TopLeftX + v.Width && int(y) >= v.TopLeftY &&
-                          y < v.TopLeftY + v.Height;
+            bool inside =
+                int(x) >= v.TopLeftX && x < v.TopLeftX + v.Width && int(y) >= v.TopLeftY && y < v.TopLeftY + v.Height;
             ASSERT_EQ(IsColor(image, x, y, 0, 255, 0), inside) << "pixel " << x << "," << y;
         }
 }
@@ -149,11 +149,35 @@ TEST_P(BlendTest, CombinesSourceAndTarget) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, BlendTest,
     testing::Values(
-        BlendCase{"alpha", D3D10_BLEND_SRC_ALPHA, D3D10_BLEND_INV_SRC_ALPHA, D3D10_BLEND_OP_ADD, 0xF, {1, 1, 1, 1}, {128, 96, 128}},
+        BlendCase{"alpha",
+                  D3D10_BLEND_SRC_ALPHA,
+                  D3D10_BLEND_INV_SRC_ALPHA,
+                  D3D10_BLEND_OP_ADD,
+                  0xF,
+                  {1, 1, 1, 1},
+                  {128, 96, 128}},
         BlendCase{"additive", D3D10_BLEND_ONE, D3D10_BLEND_ONE, D3D10_BLEND_OP_ADD, 0xF, {1, 1, 1, 1}, {255, 191, 255}},
-        BlendCase{"reverse subtract", D3D10_BLEND_ONE, D3D10_BLEND_ONE, D3D10_BLEND_OP_REV_SUBTRACT, 0xF, {1, 1, 1, 1}, {0, 64, 255}},
-        BlendCase{"blend factor", D3D10_BLEND_BLEND_FACTOR, D3D10_BLEND_ZERO, D3D10_BLEND_OP_ADD, 0xF, {0.5f, 1, 1, 1}, {128, 64, 0}},
-        BlendCase{"red only", D3D10_BLEND_ONE, D3D10_BLEND_ZERO, D3D10_BLEND_OP_ADD, D3D10_COLOR_WRITE_ENABLE_RED, {1, 1, 1, 1}, {255, 128, 255}},
+        BlendCase{"reverse subtract",
+                  D3D10_BLEND_ONE,
+                  D3D10_BLEND_ONE,
+                  D3D10_BLEND_OP_REV_SUBTRACT,
+                  0xF,
+                  {1, 1, 1, 1},
+                  {0, 64, 255}},
+        BlendCase{"blend factor",
+                  D3D10_BLEND_BLEND_FACTOR,
+                  D3D10_BLEND_ZERO,
+                  D3D10_BLEND_OP_ADD,
+                  0xF,
+                  {0.5f, 1, 1, 1},
+                  {128, 64, 0}},
+        BlendCase{"red only",
+                  D3D10_BLEND_ONE,
+                  D3D10_BLEND_ZERO,
+                  D3D10_BLEND_OP_ADD,
+                  D3D10_COLOR_WRITE_ENABLE_RED,
+                  {1, 1, 1, 1},
+                  {255, 128, 255}},
         BlendCase{"max", D3D10_BLEND_ONE, D3D10_BLEND_ONE, D3D10_BLEND_OP_MAX, 0xF, {1, 1, 1, 1}, {255, 128, 255}}));
 
 TEST_F(DeviceTest, DepthTestKeepsTheNearerSurface) {
@@ -260,8 +284,8 @@ void main() { result = vec4(float(slice + 1) / 8.0, 1.0 - float(slice) / 8.0, 0.
     pipeline.Draw(Rectangle(-1, -1, 1, 1));
     for (UINT slice = 0; slice < 6; ++slice) {
         Image image = testsupport::Read(target.texture.get(), slice);
-        EXPECT_TRUE(IsColor(image, 3, 12, unsigned((slice + 1) * 255 / 8.0 + 0.5),
-                            unsigned((8 - slice) * 255 / 8.0 + 0.5), 0))
+        EXPECT_TRUE(
+            IsColor(image, 3, 12, unsigned((slice + 1) * 255 / 8.0 + 0.5), unsigned((8 - slice) * 255 / 8.0 + 0.5), 0))
             << "slice " << slice;
     }
     device->ClearState();

@@ -134,7 +134,11 @@ TEST_F(DxgiTest, DisplayModeListsFollowFormatAndInterlacing) {
 
 DXGI_SWAP_CHAIN_DESC ChainDesc(HWND window, UINT width, UINT height) {
     DXGI_SWAP_CHAIN_DESC sd{};
-    sd.BufferDesc = {width, height, {60, 1}, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED,
+    sd.BufferDesc = {width,
+                     height,
+                     {60, 1},
+                     DXGI_FORMAT_R8G8B8A8_UNORM,
+                     DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED,
                      DXGI_MODE_SCALING_UNSPECIFIED};
     sd.SampleDesc = {1, 0};
     sd.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
@@ -258,8 +262,8 @@ TEST_F(DxgiTest, PresentHandsObserversTheBackBufferTopRowFirst) {
     std::vector<std::uint32_t> rows(12);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x) rows[y * 4 + x] = 0xFF000000u | std::uint32_t(10 * (y + 1));
-    D3D10_TEXTURE2D_DESC desc{4, 3, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT,
-                              D3D10_BIND_SHADER_RESOURCE, 0, 0};
+    D3D10_TEXTURE2D_DESC desc{
+        4, 3, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 0};
     D3D10_SUBRESOURCE_DATA data{rows.data(), 16, 0};
     ID3D10Texture2D* source = nullptr;
     ASSERT_EQ(chain.device->CreateTexture2D(&desc, &data, &source), S_OK);

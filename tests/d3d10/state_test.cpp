@@ -213,8 +213,8 @@ TEST_F(DeviceTest, BoundStatesAreReturnedByTheGettersWithAReference) {
 }
 
 TEST_F(DeviceTest, StencilStateGatesDrawsByReference) {
-    D3D10_TEXTURE2D_DESC desc{16, 16, 1, 1, DXGI_FORMAT_D24_UNORM_S8_UINT, {1, 0}, D3D10_USAGE_DEFAULT,
-                              D3D10_BIND_DEPTH_STENCIL, 0, 0};
+    D3D10_TEXTURE2D_DESC desc{
+        16, 16, 1, 1, DXGI_FORMAT_D24_UNORM_S8_UINT, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_DEPTH_STENCIL, 0, 0};
     ID3D10Texture2D* texture = nullptr;
     ASSERT_EQ(device->CreateTexture2D(&desc, nullptr, &texture), S_OK);
     ID3D10DepthStencilView* view = nullptr;
@@ -232,8 +232,8 @@ TEST_F(DeviceTest, StencilStateGatesDrawsByReference) {
     d.DepthFunc = D3D10_COMPARISON_LESS;
     d.StencilEnable = TRUE;
     d.StencilReadMask = d.StencilWriteMask = 0xFF;
-    d.FrontFace = d.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP,
-                                D3D10_COMPARISON_EQUAL};
+    d.FrontFace =
+        d.BackFace = {D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP, D3D10_COMPARISON_EQUAL};
     ID3D10DepthStencilState* state = nullptr;
     ASSERT_EQ(device->CreateDepthStencilState(&d, &state), S_OK);
     FlatPipeline pipeline(device);

@@ -35,7 +35,8 @@ TEST_P(PitchTest, InitialDataHonoursTheRowPitch) {
     std::vector<unsigned char> bytes(pitch * 2, 0xEE);  // padding bytes must not show up
     for (UINT y = 0; y < 2; ++y)
         for (UINT x = 0; x < 3; ++x)
-            for (UINT c = 0; c < 4; ++c) bytes[y * pitch + x * 4 + c] = static_cast<unsigned char>(y * 100 + x * 10 + c);
+            for (UINT c = 0; c < 4; ++c)
+                bytes[y * pitch + x * 4 + c] = static_cast<unsigned char>(y * 100 + x * 10 + c);
     D3D10_SUBRESOURCE_DATA data{bytes.data(), pitch, 0};
     auto texture = Create(device, Desc(3, 2, DXGI_FORMAT_R8G8B8A8_UNORM), &data);
     Image image = testsupport::Read(texture.get());
@@ -103,14 +104,22 @@ TEST_F(DeviceTest, CubeViewSamplesFacesInDirect3DOrderAndOrientation) {
             for (int i = 8; i < 16; ++i) faces[f][i] = 0xFF000080;  // rows 2 and 3: darker red
         data.push_back({faces[f].data(), 16, 0});
     }
-    auto cube = Create(device, Desc(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, 1, 6, D3D10_BIND_SHADER_RESOURCE,
-                                    D3D10_RESOURCE_MISC_TEXTURECUBE),
-                       data.data());
+    auto cube = Create(
+        device,
+        Desc(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, 1, 6, D3D10_BIND_SHADER_RESOURCE, D3D10_RESOURCE_MISC_TEXTURECUBE),
+        data.data());
     ID3D10ShaderResourceView* view = nullptr;
     ASSERT_EQ(device->CreateShaderResourceView(cube.get(), nullptr, &view), S_OK);
-    D3D10_SAMPLER_DESC samplerDesc{D3D10_FILTER_MIN_MAG_MIP_POINT, D3D10_TEXTURE_ADDRESS_CLAMP,
-                                   D3D10_TEXTURE_ADDRESS_CLAMP, D3D10_TEXTURE_ADDRESS_CLAMP, 0, 1,
-                                   D3D10_COMPARISON_NEVER, {0, 0, 0, 0}, 0, D3D10_FLOAT32_MAX};
+    D3D10_SAMPLER_DESC samplerDesc{D3D10_FILTER_MIN_MAG_MIP_POINT,
+                                   D3D10_TEXTURE_ADDRESS_CLAMP,
+                                   D3D10_TEXTURE_ADDRESS_CLAMP,
+                                   D3D10_TEXTURE_ADDRESS_CLAMP,
+                                   0,
+                                   1,
+                                   D3D10_COMPARISON_NEVER,
+                                   {0, 0, 0, 0},
+                                   0,
+                                   D3D10_FLOAT32_MAX};
     ID3D10SamplerState* sampler = nullptr;
     ASSERT_EQ(device->CreateSamplerState(&samplerDesc, &sampler), S_OK);
 
@@ -129,9 +138,8 @@ void main() { result = texture(cube, direction.xyz); })";
     struct Probe {
         float x, y, z;
         std::uint32_t expected;
-    } probes[] = {{1, 0.5f, 0, 0xFF0000FF}, {1, -0.5f, 0, 0xFF000080}, {-1, 0, 0, colours[1]},
-                  {0, 1, 0, colours[2]},    {0, -1, 0, colours[3]},     {0, 0, 1, colours[4]},
-                  {0, 0, -1, colours[5]}};
+    } probes[] = {{1, 0.5f, 0, 0xFF0000FF}, {1, -0.5f, 0, 0xFF000080}, {-1, 0, 0, colours[1]}, {0, 1, 0, colours[2]},
+                  {0, -1, 0, colours[3]},   {0, 0, 1, colours[4]},     {0, 0, -1, colours[5]}};
     for (const Probe& p : probes) {
         glProgramUniform4f(program, 0, p.x, p.y, p.z, 0);
         pipeline.Draw(d3d10test::Rectangle(-1, -1, 1, 1));
@@ -149,10 +157,11 @@ void main() { result = texture(cube, direction.xyz); })";
 }
 
 TEST_F(DeviceTest, GenerateMipsFillsTheSmallerLevels) {
-    auto texture = Create(device, Desc(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, 0, 1,
-                                       D3D10_BIND_SHADER_RESOURCE | D3D10_BIND_RENDER_TARGET,
-                                       D3D10_RESOURCE_MISC_GENERATE_MIPS),
-                          nullptr);
+    auto texture =
+        Create(device,
+               Desc(8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, 0, 1, D3D10_BIND_SHADER_RESOURCE | D3D10_BIND_RENDER_TARGET,
+                    D3D10_RESOURCE_MISC_GENERATE_MIPS),
+               nullptr);
     D3D10_RENDER_TARGET_VIEW_DESC rtvDesc{};
     rtvDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
     rtvDesc.ViewDimension = D3D10_RTV_DIMENSION_TEXTURE2D;
@@ -175,8 +184,8 @@ TEST_F(DeviceTest, CopyResourceCopiesEverySliceAndMapReadsIt) {
     auto source = MakeTarget(4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, 2);
     const float colour[4] = {0, 1, 0.5f, 1};
     device->ClearRenderTargetView(source.view.get(), colour);
-    D3D10_TEXTURE2D_DESC stagingDesc{4, 4, 1, 2, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_STAGING, 0,
-                                     D3D10_CPU_ACCESS_READ, 0};
+    D3D10_TEXTURE2D_DESC stagingDesc{
+        4, 4, 1, 2, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_STAGING, 0, D3D10_CPU_ACCESS_READ, 0};
     auto staging = Create(device, stagingDesc, nullptr);
     device->CopyResource(staging.get(), source.texture.get());
     D3D10_MAPPED_TEXTURE2D mapped{};
@@ -193,8 +202,16 @@ TEST_F(DeviceTest, CopyResourceCopiesEverySliceAndMapReadsIt) {
 }
 
 TEST_F(DeviceTest, DynamicTextureTakesWhatIsWrittenThroughMap) {
-    D3D10_TEXTURE2D_DESC desc{2, 2, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DYNAMIC,
-                              D3D10_BIND_SHADER_RESOURCE, D3D10_CPU_ACCESS_WRITE, 0};
+    D3D10_TEXTURE2D_DESC desc{2,
+                              2,
+                              1,
+                              1,
+                              DXGI_FORMAT_R8G8B8A8_UNORM,
+                              {1, 0},
+                              D3D10_USAGE_DYNAMIC,
+                              D3D10_BIND_SHADER_RESOURCE,
+                              D3D10_CPU_ACCESS_WRITE,
+                              0};
     auto texture = Create(device, desc, nullptr);
     D3D10_MAPPED_TEXTURE2D mapped{};
     ASSERT_EQ(texture->Map(0, D3D10_MAP_WRITE_DISCARD, 0, &mapped), S_OK);

@@ -173,18 +173,18 @@ TEST_P(CreateFailure, StopsAtTheFailingStepAndReleaseFreesWhatExists) {
     EXPECT_EQ(gd.renderTargetView, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, CreateFailure,
-    testing::Values(FailureCase{"D3D10CreateDeviceAndSwapChain", E_FAIL, false, false, false},
-                    FailureCase{"D3D10CreateDeviceAndSwapChain", S_FALSE, false, false, false},
-                    FailureCase{"GetBuffer", DXGI_ERROR_INVALID_CALL, false, true, false},
-                    FailureCase{"GetBuffer", S_FALSE, false, true, false},
-                    FailureCase{"CreateRenderTargetView", E_OUTOFMEMORY, false, true, false},
-                    FailureCase{"CreateTexture2D", E_OUTOFMEMORY, false, true, true},
-                    FailureCase{"CreateTexture2D", S_FALSE, false, true, true},
-                    FailureCase{"CreateDepthStencilView", E_INVALIDARG, false, true, true}),
-    [](const testing::TestParamInfo<FailureCase>& info) {
-        return std::string(info.param.function) + (info.param.injected == S_FALSE ? "_SFalse" : "_Error");
-    });
+INSTANTIATE_TEST_SUITE_P(Steps, CreateFailure,
+                         testing::Values(FailureCase{"D3D10CreateDeviceAndSwapChain", E_FAIL, false, false, false},
+                                         FailureCase{"D3D10CreateDeviceAndSwapChain", S_FALSE, false, false, false},
+                                         FailureCase{"GetBuffer", DXGI_ERROR_INVALID_CALL, false, true, false},
+                                         FailureCase{"GetBuffer", S_FALSE, false, true, false},
+                                         FailureCase{"CreateRenderTargetView", E_OUTOFMEMORY, false, true, false},
+                                         FailureCase{"CreateTexture2D", E_OUTOFMEMORY, false, true, true},
+                                         FailureCase{"CreateTexture2D", S_FALSE, false, true, true},
+                                         FailureCase{"CreateDepthStencilView", E_INVALIDARG, false, true, true}),
+                         [](const testing::TestParamInfo<FailureCase>& info) {
+                             return std::string(info.param.function) +
+                                    (info.param.injected == S_FALSE ? "_SFalse" : "_Error");
+                         });
 
 }  // namespace

@@ -1,0 +1,174 @@
+// The fx front end, through its internal interface: what it reads, what it blanks, what it rejects.
+#include <gtest/gtest.h>
+
+#include "platform/d3dx10/effect/front_end.h"
+
+namespace {
+
+using namespace platform::effect;
+
+constexpr const char* kPass = "technique10 T { pass P { SetVertexShader(CompileShader(vs_4_0, VS())); } }\n";
+constexpr const char* kVS = "float4 VS() : SV_Position { return 0; }\n";
+
+struct Parsed {
+    Diagnostics diagnostics;
+    EffectDescription effect;
+    bool ok = false;
+};
+
+void Parse(const std::string& source, Parsed& p, bool strict = true) {
+    auto pre = Preprocess("fx.fx", source, {}, nullptr, p.diagnostics);
+    try {
+        p.effect = ParseEffect(pre, FrontEndOptions{strict}, p.diagnostics);
+        p.ok = !p.diagnostics.HasErrors();
+    } catch (const BuildAborted&) {
+        p.ok = false;
+    }
+}
+
+const Variable& Find(const EffectDescription& e, const std::string& name) {
+    for (const auto& v : e.variables) {
+        if (v.name == name) return v;
+    }
+    throw std::runtime_error("no variable " + name);
+}
+
+TEST(FrontEnd, ReadsGlobalsWithSemanticsAnnotationsAndInitialValues) {
+    Parsed p;
+    Parse(std::string("float4x4 wvp : WorldViewProjection <string UIName = \"WVP\"; float Min = -1.5;>;\n"
+                      "float3 tint = float3(0.5, 1, -2) * 2;\n"
+                      "int counts[3] = {1, 2, 3};\n"
+                      "static const float hidden = 3;\n"
+                      "cbuffer Frame : register(b2) { float time; float4 fog = {1, 2, 3, 4}; };\n") +
+              kVS + kPass,
+          p);
+    ASSERT_TRUE(p.ok) << p.diagnostics.Text();
+    const auto& e = p.effect;
+    ASSERT_EQ(e.variables.size(), 5u);  // the static is the shader's own
+    const auto& wvp = Find(e, "wvp");
+    EXPECT_EQ(wvp.semantic, "WorldViewProjection");
+    ASSERT_EQ(wvp.annotations.size(), 2u);
+    EXPECT_EQ(wvp.annotations[0].value.text, "WVP");
+    EXPECT_EQ(wvp.annotations[1].value.numbers, std::vector<double>{-1.5});
+    EXPECT_EQ(Find(e, "tint").initializer->numbers, (std::vector<double>{1, 2, -4}));
+    EXPECT_EQ(Find(e, "counts").elements, 3u);
+    ASSERT_EQ(e.constantBuffers.size(), 2u);
+    EXPECT_EQ(e.constantBuffers[0].name, "$Globals");
+    EXPECT_EQ(e.constantBuffers[0].variables.size(), 3u);
+    EXPECT_EQ(e.constantBuffers[1].name, "Frame");
+    EXPECT_EQ(e.constantBuffers[1].explicitRegister, 2u);
+    EXPECT_EQ(Find(e, "fog").constantBuffer, 1);
+    // What the compiler sees keeps every line and drops the effect-only parts.
+    EXPECT_EQ(std::count(e.hlsl.begin(), e.hlsl.end(), '\n'), 8);
+    EXPECT_EQ(e.hlsl.find("WorldViewProjection"), std::string::npos);
+    EXPECT_EQ(e.hlsl.find("UIName"), std::string::npos);
+    EXPECT_EQ(e.hlsl.find("technique10"), std::string::npos);
+    EXPECT_NE(e.hlsl.find("static const float hidden = 3;"), std::string::npos);
+    EXPECT_NE(e.hlsl.find("float4x4 wvp"), std::string::npos);
+}
+
+TEST(FrontEnd, ReadsPassesWithShadersAndStates) {
+    Parsed p;
+    Parse(std::string("BlendState B { BlendEnable[0] = TRUE; };\nDepthStencilState D { DepthEnable = FALSE; };\n"
+                      "RasterizerState R { CullMode = None; };\n") +
+              kVS + "float4 PS() : SV_Target { return 1; }\n" +
+              "VertexShader shared = CompileShader(vs_4_0, VS());\n"
+              "technique10 Main <int Order = 1;> {\n"
+              "  pass First { SetVertexShader(shared); SetGeometryShader(NULL); SetPixelShader(CompileShader(ps_4_1, PS()));\n"
+              "    SetBlendState(B, float4(0.25, 0.5, 0.75, 1), 0xF0); SetDepthStencilState(D, 7); SetRasterizerState(R); }\n"
+              "  pass Second { SetVertexShader(CompileShader(vs_4_0, VS())); SetBlendState(NULL, float4(0,0,0,0), 1); }\n"
+              "}\n",
+          p);
+    ASSERT_TRUE(p.ok) << p.diagnostics.Text();
+    ASSERT_EQ(p.effect.techniques.size(), 1u);
+    const auto& t = p.effect.techniques[0];
+    EXPECT_EQ(t.name, "Main");
+    EXPECT_EQ(t.annotations.size(), 1u);
+    ASSERT_EQ(t.passes.size(), 2u);
+    const auto& first = t.passes[0];
+    EXPECT_EQ(first.shaders[0]->entry, "VS");
+    EXPECT_TRUE(first.shaders[1]->null);
+    EXPECT_EQ(first.shaders[2]->profile, "ps_4_1");
+    EXPECT_TRUE(first.blend.set);
+    EXPECT_EQ(p.effect.variables[static_cast<std::size_t>(first.blend.state)].name, "B");
+    EXPECT_EQ(first.blend.factor, (std::array<float, 4>{0.25f, 0.5f, 0.75f, 1.0f}));
+    EXPECT_EQ(first.blend.sampleMask, 0xF0u);
+    EXPECT_EQ(first.depthStencil.stencilRef, 7u);
+    EXPECT_TRUE(first.rasterizer.set);
+    const auto& second = t.passes[1];
+    EXPECT_FALSE(second.shaders[2].has_value());
+    EXPECT_EQ(second.blend.state, -1);
+    EXPECT_FALSE(second.depthStencil.set);
+}
+
+struct RejectCase {
+    const char* name;
+    std::string source;
+    const char* message;  // the first message line
+    bool strict;
+};
+
+class FrontEndRejects : public testing::TestWithParam<RejectCase> {};
+
+TEST_P(FrontEndRejects, WithAMessageAtTheFaultyToken) {
+    const auto& c = GetParam();
+    Parsed p;
+    Parse(c.source, p, c.strict);
+    ASSERT_FALSE(p.ok);
+    EXPECT_EQ(p.diagnostics.Text().substr(0, p.diagnostics.Text().find('\n')), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FrontEndRejects,
+    testing::Values(
+        RejectCase{"NoTechnique", kVS, "fx.fx(2,1): error: the effect has no technique10", true},
+        RejectCase{"UnclosedPass", std::string(kVS) + "technique10 T {\n  pass P {\n", "fx.fx(3,10): error: '{' of pass 'P' is never closed", true},
+        RejectCase{"UnclosedFunction", "float4 VS() {\n return 0;\n", "fx.fx(1,13): error: '{' is never closed", true},
+        RejectCase{"MissingEntry", std::string("technique10 T { pass P { SetPixelShader(CompileShader(ps_4_0, Nope())); } }"),
+                   "fx.fx(1,57): error: entry point 'Nope' is not a function of this effect", true},
+        RejectCase{"WrongStageProfile", std::string(kVS) + "technique10 T { pass P { SetPixelShader(CompileShader(vs_4_0, VS())); } }",
+                   "fx.fx(2,54): error: a pixel shader needs a ps_ profile, not 'vs_4_0'", true},
+        RejectCase{"Fx5Profile", std::string(kVS) + "technique10 T { pass P { SetVertexShader(CompileShader(vs_5_0, VS())); } }",
+                   "fx.fx(2,55): error: profile 'vs_5_0' is not supported in fx_4_0; use vs_4_0 or vs_4_1", true},
+        RejectCase{"UnknownStateField", std::string("BlendState B { Colour = 1; };\n") + kVS + kPass,
+                   "fx.fx(1,16): error: unknown BlendState field 'Colour'", true},
+        RejectCase{"BadStateValue", std::string("SamplerState S { Filter = BLURRY; };\n") + kVS + kPass,
+                   "fx.fx(1,18): error: invalid value 'BLURRY' for Filter (expected a filter such as MIN_MAG_MIP_LINEAR)", true},
+        RejectCase{"UndeclaredState", std::string(kVS) + "technique10 T { pass P { SetRasterizerState(Missing); } }",
+                   "fx.fx(2,45): error: undeclared RasterizerState 'Missing'", true},
+        RejectCase{"StreamOutput", std::string(kVS) + "technique10 T { pass P { SetGeometryShader(ConstructGSWithSO(x)); } }",
+                   "fx.fx(2,44): error: ConstructGSWithSO (stream output) is not supported", true},
+        RejectCase{"Redefinition", std::string("float a;\nint a;\n") + kVS + kPass, "fx.fx(2,5): error: redefinition of 'a'", true},
+        RejectCase{"StrictSamplerState", std::string("SamplerState s = sampler_state { };\n") + kVS + kPass,
+                   "fx.fx(1,18): error: legacy 'sampler_state' is rejected under strictness; use a SamplerState block", true},
+        RejectCase{"StrictTex2D", std::string("Texture2D t;\nfloat4 PS(float2 uv : TEXCOORD0) : SV_Target { return tex2D(t, uv); }\n") + kVS + kPass,
+                   "fx.fx(2,56): error: legacy intrinsic 'tex2D' is rejected under strictness; use the texture object's Sample method", true},
+        RejectCase{"StrictTexCube", std::string("float4 PS(float3 d : TEXCOORD0) : SV_Target { return texCUBE(s, d); }\n") + kVS + kPass,
+                   "fx.fx(1,54): error: legacy intrinsic 'texCUBE' is rejected under strictness; use the texture object's Sample method", true},
+        RejectCase{"StrictCompile", std::string(kVS) + "technique10 T { pass P { VertexShader = compile vs_4_0 VS(); } }",
+                   "fx.fx(2,26): error: legacy pass assignment 'VertexShader = ...' is rejected under strictness; use SetVertexShader(...)", true},
+        RejectCase{"StrictTechnique", std::string(kVS) + "technique T { pass P { SetVertexShader(CompileShader(vs_4_0, VS())); } }",
+                   "fx.fx(2,1): error: legacy 'technique' is rejected under strictness; use technique10", true},
+        RejectCase{"StrictLegacyProfile", std::string(kVS) + "technique10 T { pass P { SetVertexShader(CompileShader(vs_2_0, VS())); } }",
+                   "fx.fx(2,55): error: legacy profile 'vs_2_0' is rejected under strictness; use vs_4_0", true},
+        RejectCase{"LegacyTypeEvenWithoutStrictness", std::string("sampler2D s;\n") + kVS + kPass,
+                   "fx.fx(1,1): error: type 'sampler2D' is not supported in fx_4_0; use Texture2D and SamplerState", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrontEnd, WithoutStrictnessTheLegacyTechniqueAndCompileAreAccepted) {
+    Parsed p;
+    Parse(std::string(kVS) + "technique T { pass P { VertexShader = compile vs_4_0 VS(); } }", p, false);
+    ASSERT_TRUE(p.ok) << p.diagnostics.Text();
+    EXPECT_EQ(p.effect.techniques[0].passes[0].shaders[0]->entry, "VS");
+}
+
+TEST(FrontEnd, BinaryNoiseStopsAtTheErrorLimit) {
+    std::string noise;
+    for (int i = 0; i < 4000; ++i) noise += static_cast<char>(0x80 + (i * 37) % 120);
+    Parsed p;
+    Parse(noise, p);
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.diagnostics.ErrorCount(), Diagnostics::kErrorLimit);
+}
+
+}  // namespace
