@@ -2,9 +2,12 @@
 // seen from inside, the teapot closed and outward-facing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "tests/assets/x_text.h"
 
@@ -184,6 +187,85 @@ TEST(TeapotMesh, OutwardFacesEncloseItsVolumeAndThePolesPointAlongTheAxis) {
         ++poles;
     }
     EXPECT_GT(poles, 0u);
+}
+
+// Positions rounded well below the tessellation's spacing: vertices that coincide get the same key.
+using PositionKey = std::tuple<long long, long long, long long>;
+PositionKey KeyOf(const Vec3& p) { return {std::llround(p.x * 1e4), std::llround(p.y * 1e4), std::llround(p.z * 1e4)}; }
+
+TEST(TeapotMesh, CoincidingVerticesShareNormalsAndAreMergedUnlessTheirTextureCoordinatesDiffer) {
+    const xtext::Mesh teapot = xtext::ReadFile(kData + "teapot.x");
+    std::map<PositionKey, std::vector<size_t>> atPosition;
+    for (size_t i = 0; i < teapot.positions.size(); ++i) atPosition[KeyOf(teapot.positions[i])].push_back(i);
+    size_t seamPositions = 0;
+    for (const auto& [key, vertices] : atPosition) {
+        if (vertices.size() < 2) continue;
+        ++seamPositions;
+        std::set<std::pair<long long, long long>> texcoords;
+        for (size_t i : vertices) {
+            const auto& uv = teapot.texcoords[i];
+            EXPECT_TRUE(texcoords.insert({std::llround(uv[0] * 1e4), std::llround(uv[1] * 1e4)}).second)
+                << "vertex " << i << " duplicates another one at the same place";
+            const Vec3& n = teapot.normals[i];
+            const Vec3& first = teapot.normals[vertices[0]];
+            EXPECT_NEAR(Length(Sub(n, first)), 0, 1e-4) << "vertex " << i << " creases the shading";
+        }
+    }
+    EXPECT_GT(seamPositions, 0u) << "the texture's wrap-around seams should keep separate vertices";
+    std::vector<bool> used(teapot.positions.size());
+    for (const auto& f : teapot.faces)
+        for (uint32_t k : f) used[k] = true;
+    EXPECT_EQ(std::count(used.begin(), used.end(), false), 0) << "vertices no face uses";
+}
+
+TEST(TeapotMesh, IsOpenOnlyAtTheRimTheLidsEdgeAndTheEndsOfHandleAndSpout) {
+    const xtext::Mesh teapot = xtext::ReadFile(kData + "teapot.x");
+    // Edges between places: an edge of one face only is an open border, more than two is a fault.
+    std::map<std::pair<PositionKey, PositionKey>, int> edges;
+    for (const auto& f : teapot.faces)
+        for (int k = 0; k < 3; ++k) {
+            PositionKey a = KeyOf(teapot.positions[f[k]]), b = KeyOf(teapot.positions[f[(k + 1) % 3]]);
+            if (b < a) std::swap(a, b);
+            ++edges[{a, b}];
+        }
+    std::map<PositionKey, std::vector<PositionKey>> border;
+    for (const auto& [edge, faces] : edges) {
+        ASSERT_LE(faces, 2);
+        if (faces == 1) border[edge.first].push_back(edge.second), border[edge.second].push_back(edge.first);
+    }
+    // Every border is a closed loop; count the loops.
+    std::set<PositionKey> seen;
+    int loops = 0;
+    for (const auto& [start, neighbours] : border) {
+        ASSERT_EQ(neighbours.size(), 2u) << "a border that does not close";
+        if (seen.count(start)) continue;
+        ++loops;
+        std::vector<PositionKey> pending{start};
+        while (!pending.empty()) {
+            const PositionKey p = pending.back();
+            pending.pop_back();
+            if (!seen.insert(p).second) continue;
+            for (const PositionKey& q : border[p]) pending.push_back(q);
+        }
+    }
+    EXPECT_EQ(loops, 6) << "rim, lid, both ends of the handle, both ends of the spout";
+}
+
+TEST(TeapotMesh, BodyIsWidestAThirdOfTheWayUpAtTwoThirdsOfTheHeightFromTheAxis) {
+    const xtext::Mesh teapot = xtext::ReadFile(kData + "teapot.x");
+    double top = -1e9, bottom = 1e9;
+    for (const Vec3& p : teapot.positions) top = std::max(top, p.y), bottom = std::min(bottom, p.y);
+    const double height = top - bottom;
+    double widest = 0, atHeight = 0;
+    for (size_t i = 0; i < teapot.faces.size(); ++i) {
+        if (teapot.faceMaterials[i] != 0) continue;  // the body's subset
+        for (uint32_t k : teapot.faces[i]) {
+            const Vec3& p = teapot.positions[k];
+            if (std::hypot(p.x, p.z) > widest) widest = std::hypot(p.x, p.z), atHeight = p.y - bottom;
+        }
+    }
+    EXPECT_NEAR(widest / height, 2.0 / 3.15, 0.01);
+    EXPECT_NEAR(atHeight / height, 0.9 / 3.15, 0.03);
 }
 
 }  // namespace

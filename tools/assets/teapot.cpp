@@ -1,12 +1,17 @@
 #include "tools/assets/teapot.h"
 
+#include <cmath>
+#include <map>
+#include <stdexcept>
+#include <utility>
+
 #include "tools/assets/teapot_patches.h"
 
 namespace assets {
 
 namespace {
 
-constexpr double kHeight = 3.15;  // of the patch data, lid knob to bottom
+constexpr double kHeight = 3.15;  // of the patch data, bottom to knob
 constexpr double kScale = 12 / kHeight;
 
 struct Bernstein {
@@ -41,24 +46,39 @@ SurfacePoint Evaluate(const std::array<Vec3, 16>& p, double u, double v) {
     return s;
 }
 
-// The rows run down the outside and the columns turn round it, so this cross product points outwards
-// (in the patch data's right-handed coordinates). Where a row shrinks to a point (the knob's tip, the
-// middle of the bottom) it vanishes; a point just inside the patch gives the direction there.
-Vec3 Normal(const std::array<Vec3, 16>& p, double u, double v) {
-    for (double nudge : {0.0, 1e-3, 1e-2}) {
-        const double nu = u < 0.5 ? u + nudge : u - nudge;
-        const double nv = v < 0.5 ? v + nudge : v - nudge;
-        const SurfacePoint s = Evaluate(p, nu, nudge > 0 ? nv : v);
-        const Vec3 n = Cross(s.alongRows, s.alongColumns);
-        if (Length(n) > 1e-9) return Normalize(n);
+// Where a row of control points shrinks to one point (the knob's tip, the bottom's centre) the derivative
+// along it vanishes; a point a little way into the patch gives the direction there, and averaging the
+// samples that meet at the point then evens out their lean.
+Vec3 OutwardNormal(const std::array<Vec3, 16>& p, double u, double v) {
+    for (double nudge : {0.0, 1e-4, 1e-3}) {
+        const SurfacePoint s = Evaluate(p, u < 0.5 ? u + nudge : u - nudge, v < 0.5 ? v + nudge : v - nudge);
+        const Vec3 inwards = Cross(s.alongRows, s.alongColumns);
+        if (Length(inwards) > 1e-10) return Normalize(-inwards);
     }
-    return {0, 0, 1};
+    throw std::logic_error("teapot patch without a surface direction");
 }
 
 // From the patch data's z-up, right-handed coordinates to the scene's y-up, left-handed ones: swapping two
 // axes changes the handedness and keeps the shape, so the teapot does not come out mirrored.
 Vec3 ToScene(const Vec3& p) { return {p.x * kScale, (p.z - kHeight / 2) * kScale, p.y * kScale}; }
 Vec3 NormalToScene(const Vec3& n) { return {n.x, n.z, n.y}; }
+
+struct TextureGrid {
+    int columns, rows;
+};
+
+TextureGrid GridOf(TeapotPart part) {
+    switch (part) {
+        case TeapotPart::Body:
+            return {4, 4};  // four quarters round; rim, upper and lower body, bottom
+        case TeapotPart::Lid:
+            return {4, 2};  // four quarters round; knob, lid
+        case TeapotPart::Handle:
+        case TeapotPart::Spout:
+            break;
+    }
+    return {2, 2};  // two halves round; two sections along
+}
 
 std::vector<Material> TeapotMaterials() {
     return {
@@ -69,39 +89,82 @@ std::vector<Material> TeapotMaterials() {
     };
 }
 
+// Patches evaluated at their edges give the same values on both sides of a seam; rounding only absorbs
+// differences in the last bits.
+using PointKey = std::array<long long, 3>;
+using TexKey = std::array<long long, 2>;
+long long Quantize(double value) { return std::llround(value * 1e6); }
+PointKey KeyOf(const Vec3& p) { return {Quantize(p.x), Quantize(p.y), Quantize(p.z)}; }
+
+// At a pole every quad keeps one triangle, which leaves the last sample round the pole without a face.
+void DropUnusedVertices(Mesh& mesh) {
+    constexpr uint32_t kUnused = ~0u;
+    std::vector<uint32_t> renumbered(mesh.vertices.size(), kUnused);
+    for (const auto& face : mesh.faces)
+        for (uint32_t k : face) renumbered[k] = 0;
+    std::vector<Vertex> kept;
+    for (size_t i = 0; i < mesh.vertices.size(); ++i)
+        if (renumbered[i] != kUnused) {
+            renumbered[i] = static_cast<uint32_t>(kept.size());
+            kept.push_back(mesh.vertices[i]);
+        }
+    for (auto& face : mesh.faces)
+        for (uint32_t& k : face) k = renumbered[k];
+    mesh.vertices = std::move(kept);
+}
+
 }  // namespace
 
 Mesh BuildTeapot(int steps) {
-    const TeapotPatchData data = MakeTeapotPatches();
+    if (steps < 2) throw std::invalid_argument("the teapot needs at least two steps per patch");
     Mesh mesh;
     mesh.name = "Teapot";
     mesh.materials = TeapotMaterials();
-    for (const BezierPatch& patch : data.patches) {
+    // A vertex is shared where position and texture coordinates agree; where only the position does (the
+    // texture's wrap-around seam, the poles) the vertices still get one normal, so shading stays smooth.
+    std::map<std::pair<PointKey, TexKey>, uint32_t> shared;
+    std::map<PointKey, Vec3> normalSums;
+    std::vector<PointKey> vertexKeys;
+    const int side = steps + 1;
+    std::vector<uint32_t> grid(side * side);
+    for (const BezierPatch& patch : kTeapotPatches) {
         std::array<Vec3, 16> p;
-        for (int i = 0; i < 16; ++i) p[i] = data.controlPoints[patch.controlPoints[i]];
-        // The handle and spout halves come with either turn; the middle of each half bulges away from
-        // the plane y = 0, which tells which way is out.
-        const SurfacePoint middle = Evaluate(p, 0.5, 0.5);
-        const bool round = patch.part == TeapotPart::Body || patch.part == TeapotPart::Lid;
-        const double outwards = round || Dot(Normal(p, 0.5, 0.5), {0, middle.position.y, 0}) > 0 ? 1 : -1;
-
-        const uint32_t first = static_cast<uint32_t>(mesh.vertices.size());
+        for (int i = 0; i < 16; ++i) p[i] = kTeapotControlPoints[patch.controlPoints[i]];
+        const TextureGrid texture = GridOf(patch.part);
+        const PatchPlacement& place = patch.placement;
         for (int i = 0; i <= steps; ++i)
             for (int j = 0; j <= steps; ++j) {
                 const double u = static_cast<double>(i) / steps, v = static_cast<double>(j) / steps;
-                mesh.AddVertex({ToScene(Evaluate(p, u, v).position), NormalToScene(Normal(p, u, v) * outwards), v, u});
+                const Vec3 position = ToScene(Evaluate(p, u, v).position);
+                const Vec3 normal = NormalToScene(OutwardNormal(p, u, v));
+                const double tu = (place.column + (place.columnsReversed ? 1 - v : v)) / texture.columns;
+                const double tv = (place.row + (place.rowsReversed ? 1 - u : u)) / texture.rows;
+                const PointKey key = KeyOf(position);
+                normalSums[key] = normalSums[key] + normal;
+                auto [it, added] = shared.try_emplace({key, {Quantize(tu), Quantize(tv)}}, 0);
+                if (added) {
+                    it->second = mesh.AddVertex({position, normal, tu, tv});
+                    vertexKeys.push_back(key);
+                }
+                grid[i * side + j] = it->second;
             }
         const uint32_t material = static_cast<uint32_t>(patch.part);
+        const auto addUnlessCollapsed = [&](uint32_t a, uint32_t b, uint32_t c) {
+            if (vertexKeys[a] == vertexKeys[b] || vertexKeys[b] == vertexKeys[c] || vertexKeys[c] == vertexKeys[a])
+                return;  // at a pole the quad keeps only its one real triangle
+            mesh.AddTriangle(material, a, b, c);
+        };
         for (int i = 0; i < steps; ++i)
             for (int j = 0; j < steps; ++j) {
-                const uint32_t a = first + i * (steps + 1) + j, b = a + 1, c = a + steps + 1, d = c + 1;
-                // Quads that collapse at a pole keep only their one real triangle.
-                if (Length(mesh.vertices[a].position - mesh.vertices[b].position) > 1e-9)
-                    mesh.AddTriangle(material, a, b, d);
-                if (Length(mesh.vertices[c].position - mesh.vertices[d].position) > 1e-9)
-                    mesh.AddTriangle(material, a, d, c);
+                const uint32_t a = grid[i * side + j], b = grid[i * side + j + 1];
+                const uint32_t c = grid[(i + 1) * side + j], d = grid[(i + 1) * side + j + 1];
+                addUnlessCollapsed(a, b, d);
+                addUnlessCollapsed(a, d, c);
             }
     }
+    for (size_t i = 0; i < mesh.vertices.size(); ++i) mesh.vertices[i].normal = Normalize(normalSums[vertexKeys[i]]);
+    DropUnusedVertices(mesh);
+    if (mesh.vertices.size() > 0xFFFF) throw std::logic_error("teapot too fine for 16-bit indices");
     return mesh;
 }
 

@@ -5,8 +5,9 @@
 
 namespace assets {
 
-// About 12 units tall, centred on the origin, the body's axis vertical, the spout towards +x. One subset
-// per part: 0 body, 1 lid, 2 handle, 3 spout. `steps` quads along each side of every patch.
+// About 12 units tall, centred on the origin, the body's axis vertical, the spout towards +x and the handle
+// towards -x. One subset per part: 0 body (with the bottom), 1 lid (with the knob), 2 handle, 3 spout.
+// `steps` quads along each side of every patch; vertices are shared along the seams between patches.
 Mesh BuildTeapot(int steps = 12);
 
 }  // namespace assets
