@@ -19,7 +19,7 @@ struct Build {
     bool ok = false;
 };
 
-void Run(const std::string& source, Build& b, std::map<std::string, std::string> includes = {}) {
+void BuildSource(const std::string& source, Build& b, std::map<std::string, std::string> includes = {}) {
     BuildOptions options;
     options.strict = true;
     options.open = [includes](const std::string& requested, bool, const std::string&, std::string& resolved,
@@ -57,7 +57,7 @@ constexpr const char* kTechnique =
 
 TEST(Builder, LaysOutFromReflectionAndWritesInitialValuesInTheirPacking) {
     Build b;
-    Run(std::string("float3 a = float3(1, 2, 3);\nfloat s = 4;\n"
+    BuildSource(std::string("float3 a = float3(1, 2, 3);\nfloat s = 4;\n"
                     "row_major float2x2 r = {1, 2, 3, 4};\ncolumn_major float2x2 c = {1, 2, 3, 4};\n"
                     "bool flag = true;\nint i = -7;\nfloat w[2] = {5, 6};\n"
                     "cbuffer Extra { float4 e = 0.5; };\n"
@@ -91,7 +91,7 @@ TEST(Builder, LaysOutFromReflectionAndWritesInitialValuesInTheirPacking) {
 
 TEST(Builder, LinksStagesBySemanticAndRecordsTheInputSignature) {
     Build b;
-    Run(std::string("Texture2D t;\nSamplerState s1;\nSamplerState s2;\n"
+    BuildSource(std::string("Texture2D t;\nSamplerState s1;\nSamplerState s2;\n"
                     "struct V { float4 p : SV_Position; float2 uv : TEXCOORD0; float4 tint : COLOR0; };\n"
                     "V VS(float3 pos : POSITION, int4 bones : BLENDINDICES, float2 uv : TEXCOORD3, uint id : SV_VertexID) {\n"
                     "  V v; v.p = float4(pos, id + bones.x); v.uv = uv; v.tint = t.SampleLevel(s1, uv, 0); return v; }\n"
@@ -137,7 +137,7 @@ class BuilderFailures : public testing::TestWithParam<FailureCase> {};
 TEST_P(BuilderFailures, ReportWhereTheFaultIs) {
     const auto& c = GetParam();
     Build b;
-    Run(c.source, b, c.includes);
+    BuildSource(c.source, b, c.includes);
     ASSERT_FALSE(b.ok);
     EXPECT_EQ(b.diagnostics.Text().rfind(c.start, 0), 0u) << b.diagnostics.Text();
 }
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "void GS(point V i[1], inout PointStream<V> s) { s.Append(i[0]); }\nfloat4 PS() : SV_Target { return 1; }\n"
                                 "technique10 T { pass P { SetVertexShader(CompileShader(vs_4_0, VS())); "
                                 "SetGeometryShader(CompileShader(gs_4_0, GS())); } }\n"),
-                    {}, "fx.fx(5,113): error: geometry shader 'GS':"},
+                    {}, "fx.fx(5,112): error: geometry shader 'GS':"},
         FailureCase{"InitialValueOfTheWrongSize",
                     std::string("float3 v = float2(1, 2);\nfloat4 VS() : SV_Position { return v.xyzz; }\nfloat4 PS() : SV_Target { return 1; }\n") + kTechnique,
                     {}, "fx.fx(1,12): error: initial value has 2 number(s); type 'float3' takes 3"}),

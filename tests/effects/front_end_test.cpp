@@ -13,10 +13,12 @@ constexpr const char* kVS = "float4 VS() : SV_Position { return 0; }\n";
 struct Parsed {
     Diagnostics diagnostics;
     EffectDescription effect;
+    std::string source;
     bool ok = false;
 };
 
 void Parse(const std::string& source, Parsed& p, bool strict = true) {
+    p.source = source;
     auto pre = Preprocess("fx.fx", source, {}, nullptr, p.diagnostics);
     try {
         p.effect = ParseEffect(pre, FrontEndOptions{strict}, p.diagnostics);
@@ -59,7 +61,7 @@ TEST(FrontEnd, ReadsGlobalsWithSemanticsAnnotationsAndInitialValues) {
     EXPECT_EQ(e.constantBuffers[1].explicitRegister, 2u);
     EXPECT_EQ(Find(e, "fog").constantBuffer, 1);
     // What the compiler sees keeps every line and drops the effect-only parts.
-    EXPECT_EQ(std::count(e.hlsl.begin(), e.hlsl.end(), '\n'), 8);
+    EXPECT_EQ(std::count(e.hlsl.begin(), e.hlsl.end(), '\n'), std::count(p.source.begin(), p.source.end(), '\n'));
     EXPECT_EQ(e.hlsl.find("WorldViewProjection"), std::string::npos);
     EXPECT_EQ(e.hlsl.find("UIName"), std::string::npos);
     EXPECT_EQ(e.hlsl.find("technique10"), std::string::npos);
@@ -104,9 +106,20 @@ TEST(FrontEnd, ReadsPassesWithShadersAndStates) {
 struct RejectCase {
     const char* name;
     std::string source;
-    const char* message;  // the first message line
+    const char* at;       // the text the message points at (its first occurrence); null for the file's end
+    const char* message;  // the first message, after its location
     bool strict;
 };
+
+// "fx.fx(line,column)" of the first occurrence of `at`, or of the start of the last line.
+std::string LocationOf(const std::string& source, const char* at) {
+    std::size_t offset = at ? source.find(at) : source.rfind('\n', source.size() - 2) + 1;
+    if (offset == std::string::npos || offset > source.size()) offset = 0;
+    std::size_t line = 1 + std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
+    std::size_t lineStart = source.rfind('\n', offset == 0 ? 0 : offset - 1);
+    std::size_t column = offset - (lineStart == std::string::npos || offset == 0 ? 0 : lineStart + 1) + 1;
+    return "fx.fx(" + std::to_string(line) + "," + std::to_string(column) + ")";
+}
 
 class FrontEndRejects : public testing::TestWithParam<RejectCase> {};
 
@@ -115,44 +128,48 @@ TEST_P(FrontEndRejects, WithAMessageAtTheFaultyToken) {
     Parsed p;
     Parse(c.source, p, c.strict);
     ASSERT_FALSE(p.ok);
-    EXPECT_EQ(p.diagnostics.Text().substr(0, p.diagnostics.Text().find('\n')), c.message);
+    EXPECT_EQ(p.diagnostics.Text().substr(0, p.diagnostics.Text().find('\n')),
+              LocationOf(c.source, c.at) + ": error: " + c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FrontEndRejects,
     testing::Values(
-        RejectCase{"NoTechnique", kVS, "fx.fx(2,1): error: the effect has no technique10", true},
-        RejectCase{"UnclosedPass", std::string(kVS) + "technique10 T {\n  pass P {\n", "fx.fx(3,10): error: '{' of pass 'P' is never closed", true},
-        RejectCase{"UnclosedFunction", "float4 VS() {\n return 0;\n", "fx.fx(1,13): error: '{' is never closed", true},
-        RejectCase{"MissingEntry", std::string("technique10 T { pass P { SetPixelShader(CompileShader(ps_4_0, Nope())); } }"),
-                   "fx.fx(1,57): error: entry point 'Nope' is not a function of this effect", true},
+        RejectCase{"NoTechnique", kVS, nullptr, "the effect has no technique10", true},
+        RejectCase{"UnclosedPass", std::string(kVS) + "technique10 T { \n  pass P {\n", "{\n", "'{' of pass 'P' is never closed", true},
+        RejectCase{"UnclosedFunction", "float4 VS() {\n return 0;\n", "{", "'{' is never closed", true},
+        RejectCase{"MissingEntry", "technique10 T { pass P { SetPixelShader(CompileShader(ps_4_0, Nope())); } }", "Nope",
+                   "entry point 'Nope' is not a function of this effect", true},
         RejectCase{"WrongStageProfile", std::string(kVS) + "technique10 T { pass P { SetPixelShader(CompileShader(vs_4_0, VS())); } }",
-                   "fx.fx(2,54): error: a pixel shader needs a ps_ profile, not 'vs_4_0'", true},
+                   "vs_4_0, VS())); } }", "a pixel shader needs a ps_ profile, not 'vs_4_0'", true},
         RejectCase{"Fx5Profile", std::string(kVS) + "technique10 T { pass P { SetVertexShader(CompileShader(vs_5_0, VS())); } }",
-                   "fx.fx(2,55): error: profile 'vs_5_0' is not supported in fx_4_0; use vs_4_0 or vs_4_1", true},
-        RejectCase{"UnknownStateField", std::string("BlendState B { Colour = 1; };\n") + kVS + kPass,
-                   "fx.fx(1,16): error: unknown BlendState field 'Colour'", true},
-        RejectCase{"BadStateValue", std::string("SamplerState S { Filter = BLURRY; };\n") + kVS + kPass,
-                   "fx.fx(1,18): error: invalid value 'BLURRY' for Filter (expected a filter such as MIN_MAG_MIP_LINEAR)", true},
+                   "vs_5_0", "profile 'vs_5_0' is not supported in fx_4_0; use vs_4_0 or vs_4_1", true},
+        RejectCase{"UnknownStateField", std::string("BlendState B { Colour = 1; };\n") + kVS + kPass, "Colour",
+                   "unknown BlendState field 'Colour'", true},
+        RejectCase{"BadStateValue", std::string("SamplerState S { Filter = BLURRY; };\n") + kVS + kPass, "Filter",
+                   "invalid value 'BLURRY' for Filter (expected a filter such as MIN_MAG_MIP_LINEAR)", true},
         RejectCase{"UndeclaredState", std::string(kVS) + "technique10 T { pass P { SetRasterizerState(Missing); } }",
-                   "fx.fx(2,45): error: undeclared RasterizerState 'Missing'", true},
+                   "Missing", "undeclared RasterizerState 'Missing'", true},
         RejectCase{"StreamOutput", std::string(kVS) + "technique10 T { pass P { SetGeometryShader(ConstructGSWithSO(x)); } }",
-                   "fx.fx(2,44): error: ConstructGSWithSO (stream output) is not supported", true},
-        RejectCase{"Redefinition", std::string("float a;\nint a;\n") + kVS + kPass, "fx.fx(2,5): error: redefinition of 'a'", true},
+                   "ConstructGSWithSO", "ConstructGSWithSO (stream output) is not supported", true},
+        RejectCase{"Redefinition", std::string("float a;\nint a;\n") + kVS + kPass, "a;\nfloat4 VS",
+                   "redefinition of 'a'", true},
         RejectCase{"StrictSamplerState", std::string("SamplerState s = sampler_state { };\n") + kVS + kPass,
-                   "fx.fx(1,18): error: legacy 'sampler_state' is rejected under strictness; use a SamplerState block", true},
-        RejectCase{"StrictTex2D", std::string("Texture2D t;\nfloat4 PS(float2 uv : TEXCOORD0) : SV_Target { return tex2D(t, uv); }\n") + kVS + kPass,
-                   "fx.fx(2,56): error: legacy intrinsic 'tex2D' is rejected under strictness; use the texture object's Sample method", true},
-        RejectCase{"StrictTexCube", std::string("float4 PS(float3 d : TEXCOORD0) : SV_Target { return texCUBE(s, d); }\n") + kVS + kPass,
-                   "fx.fx(1,54): error: legacy intrinsic 'texCUBE' is rejected under strictness; use the texture object's Sample method", true},
+                   "sampler_state", "legacy 'sampler_state' is rejected under strictness; use a SamplerState block", true},
+        RejectCase{"StrictTex2D",
+                   std::string("Texture2D t;\nfloat4 PS(float2 uv : TEXCOORD0) : SV_Target { return tex2D(t, uv); }\n") + kVS + kPass,
+                   "tex2D", "legacy intrinsic 'tex2D' is rejected under strictness; use the texture object's Sample method", true},
+        RejectCase{"StrictTexCube",
+                   std::string("float4 PS(float3 d : TEXCOORD0) : SV_Target { return texCUBE(s, d); }\n") + kVS + kPass,
+                   "texCUBE", "legacy intrinsic 'texCUBE' is rejected under strictness; use the texture object's Sample method", true},
         RejectCase{"StrictCompile", std::string(kVS) + "technique10 T { pass P { VertexShader = compile vs_4_0 VS(); } }",
-                   "fx.fx(2,26): error: legacy pass assignment 'VertexShader = ...' is rejected under strictness; use SetVertexShader(...)", true},
+                   "VertexShader =", "legacy pass assignment 'VertexShader = ...' is rejected under strictness; use SetVertexShader(...)", true},
         RejectCase{"StrictTechnique", std::string(kVS) + "technique T { pass P { SetVertexShader(CompileShader(vs_4_0, VS())); } }",
-                   "fx.fx(2,1): error: legacy 'technique' is rejected under strictness; use technique10", true},
+                   "technique T", "legacy 'technique' is rejected under strictness; use technique10", true},
         RejectCase{"StrictLegacyProfile", std::string(kVS) + "technique10 T { pass P { SetVertexShader(CompileShader(vs_2_0, VS())); } }",
-                   "fx.fx(2,55): error: legacy profile 'vs_2_0' is rejected under strictness; use vs_4_0", true},
-        RejectCase{"LegacyTypeEvenWithoutStrictness", std::string("sampler2D s;\n") + kVS + kPass,
-                   "fx.fx(1,1): error: type 'sampler2D' is not supported in fx_4_0; use Texture2D and SamplerState", false}),
+                   "vs_2_0", "legacy profile 'vs_2_0' is rejected under strictness; use vs_4_0", true},
+        RejectCase{"LegacyTypeEvenWithoutStrictness", std::string("sampler2D s;\n") + kVS + kPass, "sampler2D",
+                   "type 'sampler2D' is not supported in fx_4_0; use Texture2D and SamplerState", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrontEnd, WithoutStrictnessTheLegacyTechniqueAndCompileAreAccepted) {

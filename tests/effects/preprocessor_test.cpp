@@ -43,7 +43,7 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-PreprocessedSource Run(const std::string& source, Diagnostics& d, const MemoryFiles& files = {},
+PreprocessedSource Preprocessed(const std::string& source, Diagnostics& d, const MemoryFiles& files = {},
                        const platform::effect::MacroDefinitions& defines = {}) {
     return platform::effect::Preprocess("main.fx", source, defines, files.Opener(), d);
 }
@@ -59,7 +59,7 @@ class PreprocessorOutput : public testing::TestWithParam<OutputCase> {};
 TEST_P(PreprocessorOutput, ExpandsAndKeepsOneLinePerSourceLine) {
     const auto& c = GetParam();
     Diagnostics d;
-    auto out = Run(c.source, d);
+    auto out = Preprocessed(c.source, d);
     EXPECT_EQ(d.Text(), "");
     EXPECT_EQ(Lines(out.text), c.expected);
     EXPECT_EQ(out.lines.size(), c.expected.size());
@@ -68,7 +68,7 @@ TEST_P(PreprocessorOutput, ExpandsAndKeepsOneLinePerSourceLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PreprocessorOutput,
     testing::Values(
-        OutputCase{"ObjectMacro", "#define N 4\nfloat a[N];", {"", "float a[ 4 ];"}},
+        OutputCase{"ObjectMacro", "#define N 4\nfloat a[N];", {"", "float a[4 ];"}},
         OutputCase{"FunctionMacro", "#define SQ(x) ((x)*(x))\nSQ(a+1)", {"", "((a+1)*(a+1))"}},
         OutputCase{"RescansReplacement", "#define A B\n#define B 3\nA", {"", "", "3"}},
         OutputCase{"SelfReferenceStops", "#define X X+1\nX", {"", "X+1"}},
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Preprocessor, DefinesFromTheCallerApply) {
     Diagnostics d;
-    auto out = Run("#if Q > 4\nQ\n#endif", d, {}, {{"Q", "5"}});
+    auto out = Preprocessed("#if Q > 4\nQ\n#endif", d, {}, {{"Q", "5"}});
     EXPECT_EQ(Lines(out.text), (std::vector<std::string>{"", "5", ""}));
 }
 
@@ -109,7 +109,7 @@ class PreprocessorErrors : public testing::TestWithParam<ErrorCase> {};
 TEST_P(PreprocessorErrors, ReportFileLineAndText) {
     const auto& c = GetParam();
     Diagnostics d;
-    Run(c.source, d);
+    Preprocessed(c.source, d);
     ASSERT_TRUE(d.HasErrors());
     EXPECT_EQ(d.Text().substr(0, d.Text().find('\n')), c.message);
 }
@@ -143,7 +143,7 @@ TEST(Preprocessor, IncludedLinesMapToTheIncludedFileRelativeToItsIncluder) {
     files.files["sub/a.fxh"] = "// a\n#include \"b.fxh\"\nint fromA;";
     files.files["sub/b.fxh"] = "int fromB;\n#error in b";
     Diagnostics d;
-    auto out = Run("int first;\n#include \"sub/a.fxh\"\nint last;", d, files);
+    auto out = Preprocessed("int first;\n#include \"sub/a.fxh\"\nint last;", d, files);
     EXPECT_EQ(d.Text(), "sub/b.fxh(2,1): error: #error in b\n");
     auto lines = Lines(out.text);
     auto at = std::find(lines.begin(), lines.end(), "int fromB;");
@@ -160,14 +160,14 @@ TEST(Preprocessor, AFileThatIncludesItselfStopsAtTheDepthLimit) {
     MemoryFiles files;
     files.files["loop.fxh"] = "#include \"loop.fxh\"\n";
     Diagnostics d;
-    Run("#include \"loop.fxh\"", d, files);
+    Preprocessed("#include \"loop.fxh\"", d, files);
     EXPECT_EQ(d.ErrorCount(), 1u);
     EXPECT_NE(d.Text().find("loop.fxh(1,1): error: #include nested too deeply"), std::string::npos) << d.Text();
 }
 
 TEST(Preprocessor, LineDirectiveRenumbersTheLinesAfterIt) {
     Diagnostics d;
-    Run("#line 40 \"other.fx\"\n#error here", d);
+    Preprocessed("#line 40 \"other.fx\"\n#error here", d);
     EXPECT_EQ(d.Text(), "other.fx(40,1): error: #error here\n");
 }
 

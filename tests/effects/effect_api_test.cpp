@@ -1,0 +1,280 @@
+// The effect interfaces: creation results and messages, lookups, typed views, invalid objects.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/testing.h"
+#include "tests/effects/effect_fixture.h"
+
+namespace {
+
+using namespace effecttest;
+
+class EffectApi : public EffectTest {
+protected:
+    HRESULT Create(const std::string& path, std::string* text, ID3D10Effect** effect, const char* profile = "fx_4_0") {
+        ID3D10Blob* errors = nullptr;
+        HRESULT reported = 1234;
+        HRESULT hr = D3DX10CreateEffectFromFileA(path.c_str(), nullptr, nullptr, profile, D3D10_SHADER_ENABLE_STRICTNESS, 0,
+                                                 device, nullptr, nullptr, effect, &errors, &reported);
+        EXPECT_EQ(reported, hr);
+        if (text) *text = errors ? static_cast<const char*>(errors->GetBufferPointer()) : "";
+        if (errors) {
+            EXPECT_EQ(errors->GetBufferSize(), std::strlen(static_cast<const char*>(errors->GetBufferPointer())) + 1);
+            errors->Release();
+        }
+        return hr;
+    }
+};
+
+TEST_F(EffectApi, FailuresReturnAResultAndTheCompilersText) {
+    struct Case {
+        std::string path;
+        const char* profile;
+        HRESULT result;
+        std::string text;
+    };
+    const std::string missing = Fixture("no_such_file.fx");
+    const std::string hlsl = Fixture("malformed/hlsl_error.fx");
+    for (const Case& c : {Case{missing, "fx_4_0", D3D10_ERROR_FILE_NOT_FOUND, missing + ": error: cannot open file\n"},
+                          Case{Fixture("valid/solid_colour.fx"), "fx_5_0", E_FAIL,
+                               Fixture("valid/solid_colour.fx") + ": error: profile 'fx_5_0' is not supported; use fx_4_0\n"},
+                          Case{hlsl, "fx_4_0", E_FAIL, hlsl + "(7,21): error: 'undeclaredThing' : unknown variable"}}) {
+        SCOPED_TRACE(c.path);
+        ID3D10Effect* effect = reinterpret_cast<ID3D10Effect*>(1);
+        std::string text;
+        EXPECT_EQ(Create(c.path, &text, &effect, c.profile), c.result);
+        EXPECT_EQ(effect, nullptr);
+        EXPECT_EQ(text.rfind(c.text, 0), 0u) << text;
+    }
+}
+
+TEST_F(EffectApi, InjectedFaultsAndDeviceFailuresAreReturned) {
+    platform::InjectFault("D3DX10CreateEffectFromFileA", S_FALSE);
+    ID3D10Effect* effect = nullptr;
+    std::string text = "unset";
+    EXPECT_EQ(Create(Fixture("valid/solid_colour.fx"), &text, &effect), S_FALSE);
+    EXPECT_EQ(effect, nullptr);
+    EXPECT_EQ(text, "");
+    platform::InjectFault("CreateBlendState", E_OUTOFMEMORY);
+    EXPECT_EQ(Create(Fixture("valid/state_blocks.fx"), &text, &effect), E_OUTOFMEMORY);
+    EXPECT_EQ(effect, nullptr);
+    EXPECT_NE(text.find("error: the device cannot create blend state 'alphaBlend'"), std::string::npos) << text;
+    // Validation only: built, then given back.
+    EXPECT_EQ(Create(Fixture("valid/solid_colour.fx"), nullptr, nullptr), S_FALSE);
+}
+
+TEST_F(EffectApi, LooksUpVariablesByIndexNameAndSemantic) {
+    auto effect = Load("valid/solid_colour.fx");
+    ASSERT_TRUE(effect);
+    D3D10_EFFECT_DESC desc;
+    ASSERT_EQ(effect->GetDesc(&desc), S_OK);
+    EXPECT_EQ(desc.GlobalVariables, 2u);
+    EXPECT_EQ(desc.Techniques, 1u);
+    EXPECT_EQ(desc.ConstantBuffers, 1u);
+    ID3D10EffectVariable* byName = effect->GetVariableByName("transform");
+    EXPECT_EQ(effect->GetVariableByIndex(0), byName);
+    EXPECT_EQ(effect->GetVariableBySemantic("worldviewprojection"), byName);
+    EXPECT_EQ(effect->GetVariableByIndex(1), effect->GetVariableByName("colour"));
+    D3D10_EFFECT_VARIABLE_DESC vd;
+    ASSERT_EQ(byName->GetDesc(&vd), S_OK);
+    EXPECT_STREQ(vd.Name, "transform");
+    EXPECT_STREQ(vd.Semantic, "WORLDVIEWPROJECTION");
+    D3D10_EFFECT_TYPE_DESC td;
+    ASSERT_EQ(byName->GetType()->GetDesc(&td), S_OK);
+    EXPECT_STREQ(td.TypeName, "float4x4");
+    EXPECT_EQ(td.Class, D3D10_SVC_MATRIX_COLUMNS);
+    EXPECT_EQ(td.Rows, 4u);
+    EXPECT_EQ(td.Columns, 4u);
+    EXPECT_EQ(byName->GetParentConstantBuffer(), effect->GetConstantBufferByName("$Globals"));
+    EXPECT_EQ(effect->GetTechniqueByName("Solid"), effect->GetTechniqueByIndex(0));
+    EXPECT_EQ(effect->GetTechniqueByIndex(0)->GetPassByName("P0"), effect->GetTechniqueByIndex(0)->GetPassByIndex(0));
+}
+
+TEST_F(EffectApi, MissingObjectsAreInvalidAndEveryOperationFails) {
+    auto effect = Load("valid/solid_colour.fx");
+    ASSERT_TRUE(effect);
+    ID3D10EffectVariable* missing = effect->GetVariableByName("nothing");
+    ASSERT_NE(missing, nullptr);
+    float sixteen[16] = {};
+    int ints[4] = {};
+    ID3D10ShaderResourceView* none = nullptr;
+    struct Case {
+        const char* name;
+        BOOL valid;
+        HRESULT result;
+    };
+    auto expectAllFail = [&](ID3D10EffectVariable* v) {
+        for (const Case& c : {Case{"variable", v->IsValid(), v->SetRawValue(sixteen, 0, 4)},
+                              Case{"scalar", v->AsScalar()->IsValid(), v->AsScalar()->SetFloat(1)},
+                              Case{"int", v->AsScalar()->IsValid(), v->AsScalar()->SetInt(1)},
+                              Case{"vector", v->AsVector()->IsValid(), v->AsVector()->SetFloatVector(sixteen)},
+                              Case{"int vector", v->AsVector()->IsValid(), v->AsVector()->SetIntVector(ints)},
+                              Case{"matrix", v->AsMatrix()->IsValid(), v->AsMatrix()->SetMatrix(sixteen)},
+                              Case{"matrix array", v->AsMatrix()->IsValid(), v->AsMatrix()->SetMatrixArray(sixteen, 0, 1)},
+                              Case{"resource", v->AsShaderResource()->IsValid(), v->AsShaderResource()->SetResource(none)}}) {
+            EXPECT_EQ(c.valid, FALSE) << c.name;
+            EXPECT_EQ(c.result, E_FAIL) << c.name;
+        }
+    };
+    expectAllFail(missing);
+    expectAllFail(effect->GetVariableByIndex(99));
+    expectAllFail(effect->GetVariableBySemantic("NONE"));
+    expectAllFail(missing->GetElement(0)->GetMemberByName("x"));
+    EXPECT_FALSE(effect->GetTechniqueByName("none")->IsValid());
+    EXPECT_FALSE(effect->GetTechniqueByIndex(3)->GetPassByIndex(0)->IsValid());
+    EXPECT_EQ(effect->GetTechniqueByIndex(0)->GetPassByIndex(5)->Apply(0), E_FAIL);
+    // A view of the wrong kind is invalid too.
+    EXPECT_FALSE(effect->GetVariableByName("colour")->AsMatrix()->IsValid());
+    EXPECT_FALSE(effect->GetVariableByName("transform")->AsVector()->IsValid());
+}
+
+TEST_F(EffectApi, TypedViewsStoreAndReadBackThroughTheirPacking) {
+    auto effect = Load("valid/matrix_packing.fx");
+    ASSERT_TRUE(effect);
+    D3DXMATRIX m(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
+    for (const char* name : {"defaultPacked", "columns", "rows", "rowsByPragma"}) {
+        SCOPED_TRACE(name);
+        auto v = effect->GetVariableByName(name);
+        ASSERT_EQ(v->AsMatrix()->SetMatrix(m), S_OK);
+        D3DXMATRIX back;
+        ASSERT_EQ(v->AsMatrix()->GetMatrix(back), S_OK);
+        EXPECT_TRUE(back == m);
+        float raw[16];
+        ASSERT_EQ(v->GetRawValue(raw, 0, sizeof raw), S_OK);
+        D3D10_EFFECT_TYPE_DESC td;
+        v->GetType()->GetDesc(&td);
+        bool rowMajor = td.Class == D3D10_SVC_MATRIX_ROWS;
+        EXPECT_EQ(rowMajor, std::string(name) == "rows" || std::string(name) == "rowsByPragma");
+        // Column-major storage holds the transpose of the row-major value.
+        EXPECT_EQ(raw[1], rowMajor ? 2.0f : 5.0f);
+        ASSERT_EQ(v->AsMatrix()->SetMatrixTranspose(m), S_OK);
+        v->AsMatrix()->GetMatrix(back);
+        EXPECT_EQ(back._12, 5.0f);
+    }
+    auto narrow = effect->GetVariableByName("rowsNarrow")->AsMatrix();  // float3x4: three rows of four
+    ASSERT_EQ(narrow->SetMatrix(m), S_OK);
+    D3DXMATRIX back;
+    narrow->GetMatrix(back);
+    EXPECT_EQ(back._34, 12.0f);
+    EXPECT_EQ(back._41, 0.0f);  // no fourth row
+    float tooMuch[32] = {};
+    EXPECT_EQ(effect->GetVariableByName("rows")->SetRawValue(tooMuch, 60, 8), E_INVALIDARG);
+}
+
+TEST_F(EffectApi, ScalarsVectorsArraysAndStructsConvertAndBoundTheirRanges) {
+    auto effect = Load("valid/structs_and_arrays.fx");
+    ASSERT_TRUE(effect);
+    auto count = effect->GetVariableByName("count")->AsScalar();
+    int i = 0;
+    ASSERT_EQ(count->GetInt(&i), S_OK);
+    EXPECT_EQ(i, -2);  // from the file
+    ASSERT_EQ(count->SetFloat(7.9f), S_OK);
+    count->GetInt(&i);
+    EXPECT_EQ(i, 7);
+    auto enabled = effect->GetVariableByName("enabled")->AsScalar();
+    BOOL b = TRUE;
+    enabled->GetBool(&b);
+    EXPECT_EQ(b, FALSE);
+    enabled->SetInt(5);
+    enabled->GetBool(&b);
+    EXPECT_EQ(b, TRUE);
+    auto weights = effect->GetVariableByName("weights")->AsScalar();
+    float w[4];
+    ASSERT_EQ(weights->GetFloatArray(w, 0, 4), S_OK);
+    EXPECT_EQ(w[3], 0.4f);
+    const float two[2] = {8, 9};
+    EXPECT_EQ(weights->SetFloatArray(two, 3, 2), E_INVALIDARG);
+    ASSERT_EQ(weights->SetFloatArray(two, 2, 2), S_OK);
+    float element = 0;
+    effect->GetVariableByName("weights")->GetElement(3)->AsScalar()->GetFloat(&element);
+    EXPECT_EQ(element, 9.0f);
+    auto offsets = effect->GetVariableByName("offsets")->AsVector();
+    const float vectors[8] = {1, 2, 99, 99, 3, 4, 99, 99};
+    ASSERT_EQ(offsets->SetFloatVectorArray(vectors, 1, 2), S_OK);
+    float read[4];
+    effect->GetVariableByName("offsets")->GetElement(2)->AsVector()->GetFloatVector(read);
+    EXPECT_EQ(read[0], 3.0f);
+    EXPECT_EQ(read[2], 0.0f);  // a float2 has no third component
+    auto light = effect->GetVariableByName("lights")->GetElement(1);
+    float intensity = 0;
+    light->GetMemberByName("intensity")->AsScalar()->GetFloat(&intensity);
+    EXPECT_EQ(intensity, 0.5f);
+    D3D10_EFFECT_TYPE_DESC td;
+    effect->GetVariableByName("lights")->GetType()->GetDesc(&td);
+    EXPECT_EQ(td.Class, D3D10_SVC_STRUCT);
+    EXPECT_EQ(td.Elements, 2u);
+    EXPECT_EQ(td.Members, 3u);
+    EXPECT_STREQ(effect->GetVariableByName("lights")->GetType()->GetMemberName(2), "colour");
+}
+
+TEST_F(EffectApi, AnnotationsAreReadable) {
+    auto effect = Load("valid/annotations.fx");
+    ASSERT_TRUE(effect);
+    auto exposure = effect->GetVariableByName("exposure");
+    LPCSTR text = nullptr;
+    ASSERT_EQ(exposure->GetAnnotationByName("UIName")->AsString()->GetString(&text), S_OK);
+    EXPECT_STREQ(text, "Exposure");
+    float max = 0;
+    ASSERT_EQ(exposure->GetAnnotationByIndex(2)->AsScalar()->GetFloat(&max), S_OK);
+    EXPECT_EQ(max, 4.0f);
+    EXPECT_EQ(exposure->GetAnnotationByIndex(2)->AsScalar()->SetFloat(1), E_FAIL);  // read-only
+    auto technique = effect->GetTechniqueByIndex(0);
+    int order = 0;
+    technique->GetAnnotationByName("Order")->AsScalar()->GetInt(&order);
+    EXPECT_EQ(order, 2);
+    D3D10_PASS_DESC pd;
+    technique->GetPassByIndex(0)->GetDesc(&pd);
+    EXPECT_EQ(pd.Annotations, 2u);
+    float weight = 0;
+    technique->GetPassByIndex(0)->GetAnnotationByName("Weight")->AsScalar()->GetFloat(&weight);
+    EXPECT_EQ(weight, 0.75f);
+}
+
+TEST_F(EffectApi, PassDescriptionCarriesTheSignatureAndTheBlendAndStencilSettings) {
+    auto effect = Load("valid/state_blocks.fx");
+    ASSERT_TRUE(effect);
+    auto technique = effect->GetTechniqueByIndex(0);
+    D3D10_PASS_DESC opaque, glow;
+    technique->GetPassByIndex(0)->GetDesc(&opaque);
+    technique->GetPassByIndex(2)->GetDesc(&glow);
+    EXPECT_STREQ(opaque.Name, "Opaque");
+    EXPECT_EQ(opaque.StencilRef, 3u);
+    EXPECT_EQ(glow.SampleMask, 0x1u);
+    EXPECT_EQ(glow.BlendFactor[0], 1.0f);
+    ASSERT_NE(opaque.pIAInputSignature, nullptr);
+    D3D10_INPUT_ELEMENT_DESC elements[] = {
+        {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
+        {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 12, D3D10_INPUT_PER_VERTEX_DATA, 0}};
+    ID3D10InputLayout* layout = nullptr;
+    ASSERT_EQ(device->CreateInputLayout(elements, 2, opaque.pIAInputSignature, opaque.IAInputSignatureSize, &layout), S_OK);
+    layout->Release();
+    // Without TEXCOORD0 the layout does not satisfy the vertex shader.
+    EXPECT_EQ(device->CreateInputLayout(elements, 1, opaque.pIAInputSignature, opaque.IAInputSignatureSize, &layout),
+              E_INVALIDARG);
+}
+
+TEST_F(EffectApi, TheEffectHoldsAReferenceOnItsTextures) {
+    auto effect = Load("valid/cube_reflection.fx");
+    ASSERT_TRUE(effect);
+    auto target = MakeTarget(4, 4);
+    D3D10_SHADER_RESOURCE_VIEW_DESC sd = {};
+    sd.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    sd.ViewDimension = D3D10_SRV_DIMENSION_TEXTURE2D;
+    sd.Texture2D.MipLevels = 1;
+    ID3D10ShaderResourceView* view = nullptr;
+    ASSERT_EQ(device->CreateShaderResourceView(target.texture.get(), &sd, &view), S_OK);
+    auto variable = effect->GetVariableByName("environment")->AsShaderResource();
+    ASSERT_EQ(variable->SetResource(view), S_OK);
+    int views = platform::LiveObjectCount("ID3D10ShaderResourceView");
+    view->Release();
+    EXPECT_EQ(platform::LiveObjectCount("ID3D10ShaderResourceView"), views);
+    ID3D10ShaderResourceView* back = nullptr;
+    ASSERT_EQ(variable->GetResource(&back), S_OK);
+    EXPECT_EQ(back, view);
+    back->Release();
+    effect.Reset();
+    EXPECT_EQ(platform::LiveObjectCount("ID3D10ShaderResourceView"), views - 1);
+}
+
+}  // namespace

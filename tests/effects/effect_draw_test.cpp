@@ -1,0 +1,163 @@
+// Drawing through effect passes proves the numbers: matrices in both packings, matrix arrays through
+// a geometry shader into six slices, initial values, pass states and cube textures.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "platform/d3dx10/effect/statistics.h"
+#include "tests/effects/effect_fixture.h"
+
+namespace {
+
+using namespace effecttest;
+
+// The unit triangle (0,0), (1,0), (0,1).
+const std::vector<float> kTriangle = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+
+// Row-vector convention: scale by `s`, then move by (tx, ty). The translation sits in the bottom row.
+D3DXMATRIX Place(float s, float tx, float ty) {
+    return D3DXMATRIX(s, 0, 0, 0, 0, s, 0, 0, 0, 0, 1, 0, tx, ty, 0, 1);
+}
+
+bool Covered(const testsupport::Image& image, Pixel p) { return image.At(p.x, p.y)[3] != 0; }
+
+class EffectDraw : public EffectTest {};
+
+TEST_F(EffectDraw, SetMatrixPlacesTheTriangleThroughEitherPacking) {
+    auto effect = Load("draw/transform.fx");
+    ASSERT_TRUE(effect);
+    auto target = MakeTarget(64, 64);
+    for (const char* name : {"columnMatrix", "rowMatrix"}) {
+        SCOPED_TRACE(name);
+        Bind(target);
+        Clear(target);
+        D3DXMATRIX m = Place(0.5f, -0.9f, -0.9f);
+        ASSERT_EQ(effect->GetVariableByName(name)->AsMatrix()->SetMatrix(m), S_OK);
+        effect->GetVariableByName("useRowMatrix")->AsScalar()->SetInt(std::string(name) == "rowMatrix");
+        Draw(effect->GetTechniqueByIndex(0)->GetPassByIndex(0), kTriangle);
+        auto image = testsupport::Read(target.texture.get());
+        auto inside = PixelOf(-0.8f, -0.8f);
+        // The colour is the file's initial value: nothing set it.
+        EXPECT_EQ(image.At(inside.x, inside.y)[0], 0);
+        EXPECT_EQ(image.At(inside.x, inside.y)[1], 255);
+        EXPECT_TRUE(Covered(image, inside));
+        EXPECT_FALSE(Covered(image, PixelOf(-0.3f, -0.3f)));  // beyond the scaled triangle
+        EXPECT_FALSE(Covered(image, PixelOf(0.3f, 0.3f)));    // where the untransformed triangle would be
+    }
+}
+
+TEST_F(EffectDraw, MatrixArrayFillsSixSlicesEachWithItsOwnPicture) {
+    auto effect = Load("draw/slices.fx");
+    ASSERT_TRUE(effect);
+    auto target = MakeTarget(64, 64, DXGI_FORMAT_R8G8B8A8_UNORM, 6);
+    Bind(target);
+    Clear(target);
+    std::array<D3DXMATRIX, 6> matrices;
+    for (int i = 0; i < 6; ++i) matrices[static_cast<std::size_t>(i)] = Place(0.25f, -0.95f + 0.3f * i, -0.95f + 0.3f * i);
+    ASSERT_EQ(effect->GetVariableByName("sliceMatrices")->AsMatrix()->SetMatrixArray(&matrices[0]._11, 0, 6), S_OK);
+    Draw(effect->GetTechniqueByIndex(0)->GetPassByIndex(0), kTriangle);
+    for (unsigned slice = 0; slice < 6; ++slice) {
+        SCOPED_TRACE(slice);
+        auto image = testsupport::Read(target.texture.get(), slice);
+        for (unsigned other = 0; other < 6; ++other) {
+            float corner = -0.95f + 0.3f * static_cast<float>(other) + 0.03f;
+            EXPECT_EQ(Covered(image, PixelOf(corner, corner)), other == slice) << "triangle " << other;
+        }
+        float corner = -0.95f + 0.3f * static_cast<float>(slice) + 0.03f;
+        auto p = PixelOf(corner, corner);
+        EXPECT_NEAR(image.At(p.x, p.y)[0], slice * 51, 2);
+    }
+}
+
+TEST_F(EffectDraw, PassStatesTakeEffectAndAPassWithoutThemLeavesTheDevicesStates) {
+    auto effect = Load("draw/states.fx");
+    ASSERT_TRUE(effect);
+    auto target = MakeTarget(64, 64);
+    auto depth = MakeDepth(64, 64);
+    // Clockwise on screen: a front face with the default winding.
+    const std::vector<float> clockwise = {-1, -1, 0, -1, 1, 0, 1, -1, 0};
+    auto technique = effect->GetTechniqueByIndex(0);
+    struct Case {
+        const char* pass;
+        bool drawn;
+    };
+    for (Case c : {Case{"CullBack", true}, Case{"CullFront", false}, Case{"DepthTested", false}}) {
+        SCOPED_TRACE(c.pass);
+        Bind(target, depth.get());
+        Clear(target);
+        device->ClearDepthStencilView(depth.get(), D3D10_CLEAR_DEPTH, 0.5f, 0);  // nearer than the triangle
+        Draw(technique->GetPassByName(c.pass), clockwise);
+        auto image = testsupport::Read(target.texture.get());
+        EXPECT_EQ(Covered(image, PixelOf(-0.5f, -0.5f)), c.drawn);
+    }
+    // The last pass names no state: the front-face culling bound by the pass before stays.
+    Bind(target, depth.get());
+    Clear(target);
+    Draw(technique->GetPassByName("CullFront"), clockwise);
+    Draw(technique->GetPassByName("NamesNoState"), clockwise);
+    EXPECT_FALSE(Covered(testsupport::Read(target.texture.get()), PixelOf(-0.5f, -0.5f)));
+}
+
+TEST_F(EffectDraw, ApplyUploadsOnlyWhatChanged) {
+    auto effect = Load("draw/transform.fx");
+    ASSERT_TRUE(effect);
+    auto target = MakeTarget(64, 64);
+    Bind(target);
+    auto pass = effect->GetTechniqueByIndex(0)->GetPassByIndex(0);
+    auto matrix = effect->GetVariableByName("columnMatrix")->AsMatrix();
+    D3DXMATRIX m = Place(1, 0, 0);
+    matrix->SetMatrix(m);
+    pass->Apply(0);
+    auto before = platform::effect::ConstantBufferUploads();
+    pass->Apply(0);
+    matrix->SetMatrix(m);  // the same value again changes nothing
+    pass->Apply(0);
+    EXPECT_EQ(platform::effect::ConstantBufferUploads(), before);
+    m._41 = 0.25f;
+    matrix->SetMatrix(m);
+    pass->Apply(0);
+    pass->Apply(0);
+    EXPECT_EQ(platform::effect::ConstantBufferUploads(), before + 1);
+}
+
+TEST_F(EffectDraw, TextureCubeVariableSamplesACubeView) {
+    auto effect = Load("draw/cube.fx");
+    ASSERT_TRUE(effect);
+    // One colour per face, in the platform's face order +X, -X, +Y, -Y, +Z, -Z.
+    const std::array<std::uint32_t, 6> colours = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFF00FFFF, 0xFFFF00FF, 0xFFFFFF00};
+    std::array<std::uint32_t, 6 * 4> texels;
+    std::array<D3D10_SUBRESOURCE_DATA, 6> data;
+    for (std::size_t f = 0; f < 6; ++f) {
+        for (std::size_t t = 0; t < 4; ++t) texels[f * 4 + t] = colours[f];
+        data[f] = {&texels[f * 4], 8, 0};
+    }
+    D3D10_TEXTURE2D_DESC td = {2, 2, 1, 6, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT,
+                               D3D10_BIND_SHADER_RESOURCE, 0, D3D10_RESOURCE_MISC_TEXTURECUBE};
+    ID3D10Texture2D* cube = nullptr;
+    ASSERT_EQ(device->CreateTexture2D(&td, data.data(), &cube), S_OK);
+    auto heldCube = Com<ID3D10Texture2D>::Adopt(cube);
+    D3D10_SHADER_RESOURCE_VIEW_DESC sd = {};
+    sd.Format = td.Format;
+    sd.ViewDimension = D3D10_SRV_DIMENSION_TEXTURECUBE;
+    sd.TextureCube.MipLevels = 1;
+    ID3D10ShaderResourceView* view = nullptr;
+    ASSERT_EQ(device->CreateShaderResourceView(cube, &sd, &view), S_OK);
+    ASSERT_EQ(effect->GetVariableByName("environment")->AsShaderResource()->SetResource(view), S_OK);
+    view->Release();  // the effect keeps its own reference
+    auto target = MakeTarget(64, 64);
+    const float directions[6][4] = {{1, 0, 0, 0}, {-1, 0, 0, 0}, {0, 1, 0, 0}, {0, -1, 0, 0}, {0, 0, 1, 0}, {0, 0, -1, 0}};
+    const std::vector<float> fullScreen = {-1, -1, 0, -1, 3, 0, 3, -1, 0};
+    for (std::size_t f = 0; f < 6; ++f) {
+        SCOPED_TRACE(f);
+        Bind(target);
+        effect->GetVariableByName("direction")->AsVector()->SetFloatVector(directions[f]);
+        Draw(effect->GetTechniqueByIndex(0)->GetPassByIndex(0), fullScreen);
+        auto image = testsupport::Read(target.texture.get());
+        std::uint32_t got;
+        std::memcpy(&got, image.At(32, 32), 4);
+        EXPECT_EQ(got, colours[f]);
+    }
+    effect->GetVariableByName("environment")->AsShaderResource()->SetResource(nullptr);
+}
+
+}  // namespace
