@@ -81,29 +81,6 @@ TEST(DemoRun, HeadlessRunWritesAnRgbScreenshotOfTheClientAreaAndReleasesEverythi
     EXPECT_TRUE(std::regex_match(Stat(o.out, "title"), std::regex(".+ VRAM: [0-9]+ MB"))) << o.out;
 }
 
-// Covers the frame skeleton only: run from an empty directory, the window is cleared to blue and only
-// the overlay's text (inside its rectangles, 10..500 x 10..200) lies over it. Once the scene needs its
-// files, an empty directory ends at "Effect Error".
-TEST(DemoRun, FrameSkeletonFromAnEmptyDirectoryClearsTheWindowToBlue) {
-    TemporaryDirectory dir("frame-skeleton");
-    Outcome o = RunProgram(Demo({"--headless", "--frames", "5", "--screenshot", "out.png", "--stats"}), dir.path());
-    ExpectCleanEnd(o);
-    testsupport::Image image;
-    ASSERT_TRUE(testsupport::LoadPng(dir.path() + "/out.png", image)) << "written relative to the current directory";
-    ASSERT_EQ(image.width, 784u);
-    ASSERT_EQ(image.height, 561u);
-    std::size_t notBlue = 0;
-    for (unsigned y = 0; y < image.height; ++y) {
-        for (unsigned x = 0; x < image.width; ++x) {
-            bool overlay = x >= 10 && x < 500 && y >= 10 && y < 200;
-            if (overlay) continue;
-            const std::uint8_t* p = image.At(x, y);
-            if (p[0] != 0 || p[1] != 0 || p[2] != 255) ++notBlue;
-        }
-    }
-    EXPECT_EQ(notBlue, 0u);
-}
-
 TEST(DemoRun, ClockMakesRunsRepeatableAndDrivesTheFrameRate) {
     TemporaryDirectory dir("clock");
     auto shoot = [&](const std::string& clock, const std::string& name) {
