@@ -16,6 +16,16 @@ GLTexture GLTextureOf(ID3D10ShaderResourceView* view) {
 
 GLuint GLSampler(ID3D10SamplerState* sampler) { return sampler ? Impl(sampler)->GL() : 0; }
 
+void BindShaderResource(ID3D10Device* device, GLuint unit, ID3D10ShaderResourceView* view) {
+    if (view) {
+        glBindTextureUnit(unit, Impl(view)->GL().name);
+        return;
+    }
+    if (!device) return;
+    // Each target of a unit has its own binding, so all three zero textures can stand there at once.
+    for (GLuint zero : Impl(device)->ZeroTextures()) glBindTextureUnit(unit, zero);
+}
+
 void SetProgram(ID3D10Device* device, GLuint program) {
     if (device) Impl(device)->SetProgram(program);
 }

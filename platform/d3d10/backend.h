@@ -23,6 +23,11 @@ GLTexture GLTextureOf(ID3D10ShaderResourceView* view);
 // Sampler object behind a sampler state, 0 for null.
 GLuint GLSampler(ID3D10SamplerState* sampler);
 
+// Binds a view's texture to a texture unit. A null view binds textures that read as zero for every
+// sampler kind (2D, 2D array, cube), as an unbound slot reads on the real platform; GL's own empty
+// binding would read (0, 0, 0, 1).
+void BindShaderResource(ID3D10Device* device, GLuint unit, ID3D10ShaderResourceView* view);
+
 // The program the device draws with; set by the effect framework, the font and the sprite.
 void SetProgram(ID3D10Device* device, GLuint program);
 // Texture units, sampler units and uniform-buffer binding points are bound by their users directly;

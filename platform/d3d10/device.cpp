@@ -52,11 +52,34 @@ Device::~Device() {
     ClearState();
     for (auto& f : framebuffers_) glDeleteFramebuffers(1, &f.fbo);
     glDeleteVertexArrays(1, &emptyArray_.vao);
+    if (zeroTextures_[0]) glDeleteTextures(GLsizei(zeroTextures_.size()), zeroTextures_.data());
     // Another device may draw next in this context: what it finds bound is not what it remembers.
     gl_.Invalidate();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindVertexArray(0);
     glUseProgram(0);
+}
+
+const std::array<GLuint, 3>& Device::ZeroTextures() {
+    if (zeroTextures_[0]) return zeroTextures_;
+    const GLenum targets[3] = {GL_TEXTURE_2D, GL_TEXTURE_2D_ARRAY, GL_TEXTURE_CUBE_MAP};
+    const unsigned char zero[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        glCreateTextures(targets[i], 1, &zeroTextures_[i]);
+        if (targets[i] == GL_TEXTURE_2D) {
+            glTextureStorage2D(zeroTextures_[i], 1, GL_RGBA8, 1, 1);
+            glTextureSubImage2D(zeroTextures_[i], 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, zero);
+        } else {
+            const GLsizei layers = targets[i] == GL_TEXTURE_CUBE_MAP ? 6 : 1;
+            if (targets[i] == GL_TEXTURE_CUBE_MAP)
+                glTextureStorage2D(zeroTextures_[i], 1, GL_RGBA8, 1, 1);
+            else
+                glTextureStorage3D(zeroTextures_[i], 1, GL_RGBA8, 1, 1, 1);
+            for (GLsizei layer = 0; layer < layers; ++layer)
+                glTextureSubImage3D(zeroTextures_[i], 0, 0, 0, layer, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, zero);
+        }
+    }
+    return zeroTextures_;
 }
 
 void* Device::Query(REFIID riid) {

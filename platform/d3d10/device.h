@@ -77,6 +77,8 @@ public:
     // Layer-internal.
     void SetProgram(GLuint program);
     void InvalidateState();
+    // 2D, 2D-array and cube textures of one texel that reads (0, 0, 0, 0); made on first use.
+    const std::array<GLuint, 3>& ZeroTextures();
     GLState& GL() { return gl_; }
     // Drops every cached framebuffer that uses the view with this serial (the view is going away).
     void ForgetView(unsigned serial);
@@ -157,6 +159,7 @@ private:
     UINT indexOffset_ = 0;
     D3D10_PRIMITIVE_TOPOLOGY topology_ = D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
     GLuint program_ = 0;
+    std::array<GLuint, 3> zeroTextures_{};
 
     BlendGL defaultBlend_;
     RasterizerGL defaultRasterizer_;

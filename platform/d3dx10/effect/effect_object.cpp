@@ -60,7 +60,7 @@ public:
             glBindBufferBase(GL_UNIFORM_BUFFER, b.binding, b.store->glBuffer);
         }
         for (const auto& u : units_) {
-            glBindTextureUnit(u.unit, d3d10::GLTextureOf(*u.view).name);
+            d3d10::BindShaderResource(device_, u.unit, *u.view);
             glBindSampler(u.unit, d3d10::GLSampler(u.sampler));
         }
         if (setBlend_) device_->OMSetBlendState(blend_, blendFactor_, sampleMask_);
