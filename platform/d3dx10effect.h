@@ -333,5 +333,5 @@ protected:
 // for) receives the compiler's messages, one per line, as "file(line,col): error: text".
 HRESULT D3DX10CreateEffectFromFileA(LPCSTR pFileName, const D3D10_SHADER_MACRO* pDefines, ID3D10Include* pInclude,
                                     LPCSTR pProfile, UINT HLSLFlags, UINT FXFlags, ID3D10Device* pDevice,
-                                    ID3D10EffectPool* pEffectPool, ID3DX10ThreadPump* pPump,
-                                    ID3D10Effect** ppEffect, ID3D10Blob** ppErrors, HRESULT* pHResult);
+                                    ID3D10EffectPool* pEffectPool, ID3DX10ThreadPump* pPump, ID3D10Effect** ppEffect,
+                                    ID3D10Blob** ppErrors, HRESULT* pHResult);

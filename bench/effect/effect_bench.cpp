@@ -81,7 +81,8 @@ struct Stages {
     PassProgram Emit(const PassDecl& pass) {
         StageModules m = {nullptr, nullptr, nullptr};
         for (std::size_t s = 0; s < kStageCount; ++s) {
-            if (pass.shaders[s] && !pass.shaders[s]->null) m[s] = &modules.at({static_cast<int>(s), pass.shaders[s]->entry});
+            if (pass.shaders[s] && !pass.shaders[s]->null)
+                m[s] = &modules.at({static_cast<int>(s), pass.shaders[s]->entry});
         }
         PassProgram program;
         EmitPass(m, effect, "pass", pass.where, diagnostics, program);
@@ -142,8 +143,8 @@ void BuildGlLink(benchmark::State& state) {
 void BuildWholeEffect(benchmark::State& state) {
     for (auto _ : state) {
         ID3D10Effect* effect = nullptr;
-        D3DX10CreateEffectFromFileA(kPath.c_str(), nullptr, nullptr, "fx_4_0", D3D10_SHADER_ENABLE_STRICTNESS, 0, Device(),
-                                    nullptr, nullptr, &effect, nullptr, nullptr);
+        D3DX10CreateEffectFromFileA(kPath.c_str(), nullptr, nullptr, "fx_4_0", D3D10_SHADER_ENABLE_STRICTNESS, 0,
+                                    Device(), nullptr, nullptr, &effect, nullptr, nullptr);
         if (!effect) {
             state.SkipWithError("the effect does not build");
             break;
@@ -165,20 +166,20 @@ struct Scene {
 
     Scene() {
         ID3D10Device* d = Device();
-        D3DX10CreateEffectFromFileA(kPath.c_str(), nullptr, nullptr, "fx_4_0", D3D10_SHADER_ENABLE_STRICTNESS, 0, d, nullptr,
-                                    nullptr, &effect, nullptr, nullptr);
+        D3DX10CreateEffectFromFileA(kPath.c_str(), nullptr, nullptr, "fx_4_0", D3D10_SHADER_ENABLE_STRICTNESS, 0, d,
+                                    nullptr, nullptr, &effect, nullptr, nullptr);
         pass = effect->GetTechniqueByIndex(0)->GetPassByIndex(2);
         transform = effect->GetVariableByName("transformMatrix")->AsMatrix();
-        D3D10_TEXTURE2D_DESC td = {64, 64, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT,
-                                   D3D10_BIND_RENDER_TARGET, 0, 0};
+        D3D10_TEXTURE2D_DESC td = {
+            64, 64, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_RENDER_TARGET, 0, 0};
         d->CreateTexture2D(&td, nullptr, &texture);
         d->CreateRenderTargetView(texture, nullptr, &view);
         d->OMSetRenderTargets(1, &view, nullptr);
         D3D10_VIEWPORT vp = {0, 0, 64, 64, 0, 1};
         d->RSSetViewports(1, &vp);
         // Position, normal, texture coordinate: the layout of the demonstration's meshes.
-        const float triangle[] = {-0.5f, -0.5f, 0.5f, 0, 0, -1, 0, 0, 0, 0.5f, 0.5f, 0, 0, -1, 0, 0,
-                                  0.5f,  -0.5f, 0.5f, 0, 0, -1, 0, 0};
+        const float triangle[] = {-0.5f, -0.5f, 0.5f, 0, 0,    -1,    0,    0, 0, 0.5f, 0.5f, 0,
+                                  0,     -1,    0,    0, 0.5f, -0.5f, 0.5f, 0, 0, -1,   0,    0};
         D3D10_BUFFER_DESC bd = {sizeof triangle, D3D10_USAGE_DEFAULT, D3D10_BIND_VERTEX_BUFFER, 0, 0};
         D3D10_SUBRESOURCE_DATA data = {triangle, 0, 0};
         d->CreateBuffer(&bd, &data, &vertices);
@@ -315,8 +316,10 @@ public:
         auto whole_us = whole * 1000.0;  // the whole build is reported in milliseconds
         if (whole > 0) {
             std::printf("build stages as a share of the whole build (CPU time):\n");
-            const std::pair<const char*, double> stages[] = {{"BuildPreprocess", 1.0}, {"BuildFrontEnd", 1.0},
-                                                             {"BuildGlslang", 1000.0}, {"BuildSpirvCross", 1000.0},
+            const std::pair<const char*, double> stages[] = {{"BuildPreprocess", 1.0},
+                                                             {"BuildFrontEnd", 1.0},
+                                                             {"BuildGlslang", 1000.0},
+                                                             {"BuildSpirvCross", 1000.0},
                                                              {"BuildGlLink", 1000.0}};
             for (const auto& [name, toMicroseconds] : stages) {
                 std::printf("  %-16s %6.1f%%\n", name, 100.0 * times_[name] * toMicroseconds / whole_us);

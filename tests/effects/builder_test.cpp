@@ -53,18 +53,19 @@ std::int32_t IntAt(const std::vector<std::uint8_t>& bytes, std::uint32_t offset)
 }
 
 constexpr const char* kTechnique =
-    "technique10 T { pass P { SetVertexShader(CompileShader(vs_4_0, VS())); SetPixelShader(CompileShader(ps_4_0, PS())); } }\n";
+    "technique10 T { pass P { SetVertexShader(CompileShader(vs_4_0, VS())); SetPixelShader(CompileShader(ps_4_0, "
+    "PS())); } }\n";
 
 TEST(Builder, LaysOutFromReflectionAndWritesInitialValuesInTheirPacking) {
     Build b;
     BuildSource(std::string("float3 a = float3(1, 2, 3);\nfloat s = 4;\n"
-                    "row_major float2x2 r = {1, 2, 3, 4};\ncolumn_major float2x2 c = {1, 2, 3, 4};\n"
-                    "bool flag = true;\nint i = -7;\nfloat w[2] = {5, 6};\n"
-                    "cbuffer Extra { float4 e = 0.5; };\n"
-                    "float4 VS() : SV_Position { return float4(a, s) + r._11 + c._11 + flag + i + w[1] + e; }\n"
-                    "float4 PS() : SV_Target { return 1; }\n") +
-            kTechnique,
-        b);
+                            "row_major float2x2 r = {1, 2, 3, 4};\ncolumn_major float2x2 c = {1, 2, 3, 4};\n"
+                            "bool flag = true;\nint i = -7;\nfloat w[2] = {5, 6};\n"
+                            "cbuffer Extra { float4 e = 0.5; };\n"
+                            "float4 VS() : SV_Position { return float4(a, s) + r._11 + c._11 + flag + i + w[1] + e; }\n"
+                            "float4 PS() : SV_Target { return 1; }\n") +
+                    kTechnique,
+                b);
     ASSERT_TRUE(b.ok) << b.diagnostics.Text();
     const auto& e = b.effect;
     const auto& g = e.buffers[0];
@@ -91,17 +92,21 @@ TEST(Builder, LaysOutFromReflectionAndWritesInitialValuesInTheirPacking) {
 
 TEST(Builder, LinksStagesBySemanticAndRecordsTheInputSignature) {
     Build b;
-    BuildSource(std::string("Texture2D t;\nSamplerState s1;\nSamplerState s2;\n"
-                    "struct V { float4 p : SV_Position; float2 uv : TEXCOORD0; float4 tint : COLOR0; };\n"
-                    "V VS(float3 pos : POSITION, int4 bones : BLENDINDICES, float2 uv : TEXCOORD3, uint id : SV_VertexID) {\n"
-                    "  V v; v.p = float4(pos, id + bones.x); v.uv = uv; v.tint = t.SampleLevel(s1, uv, 0); return v; }\n"
-                    "float4 PS(float4 tint : COLOR0) : SV_Target { return tint * t.Sample(s1, tint.xy) + t.Sample(s2, tint.zw); }\n") +
+    BuildSource(
+        std::string(
+            "Texture2D t;\nSamplerState s1;\nSamplerState s2;\n"
+            "struct V { float4 p : SV_Position; float2 uv : TEXCOORD0; float4 tint : COLOR0; };\n"
+            "V VS(float3 pos : POSITION, int4 bones : BLENDINDICES, float2 uv : TEXCOORD3, uint id : SV_VertexID) {\n"
+            "  V v; v.p = float4(pos, id + bones.x); v.uv = uv; v.tint = t.SampleLevel(s1, uv, 0); return v; }\n"
+            "float4 PS(float4 tint : COLOR0) : SV_Target { return tint * t.Sample(s1, tint.xy) + t.Sample(s2, "
+            "tint.zw); }\n") +
             kTechnique,
         b);
     ASSERT_TRUE(b.ok) << b.diagnostics.Text();
     const PassProgram& pass = b.effect.passes[0][0];
     std::vector<platform::d3d10::SignatureElement> signature;
-    ASSERT_TRUE(platform::d3d10::DecodeInputSignature(pass.inputSignature.data(), pass.inputSignature.size(), signature));
+    ASSERT_TRUE(
+        platform::d3d10::DecodeInputSignature(pass.inputSignature.data(), pass.inputSignature.size(), signature));
     ASSERT_EQ(signature.size(), 3u);  // the system value is not fed by an input layout
     EXPECT_EQ(signature[0].semanticName, "POSITION");
     EXPECT_EQ(signature[0].components, 3u);
@@ -110,7 +115,8 @@ TEST(Builder, LinksStagesBySemanticAndRecordsTheInputSignature) {
     EXPECT_EQ(signature[2].semanticName, "TEXCOORD");
     EXPECT_EQ(signature[2].semanticIndex, 3u);
     for (std::size_t i = 0; i < signature.size(); ++i) {
-        EXPECT_NE(pass.glsl[0].find("layout(location = " + std::to_string(signature[i].location) + ") in"), std::string::npos);
+        EXPECT_NE(pass.glsl[0].find("layout(location = " + std::to_string(signature[i].location) + ") in"),
+                  std::string::npos);
     }
     // The pixel shader reads only COLOR0, which the vertex shader writes second.
     std::smatch m;
@@ -145,28 +151,47 @@ TEST_P(BuilderFailures, ReportWhereTheFaultIs) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BuilderFailures,
     testing::Values(
-        FailureCase{"HlslErrorAtItsColumn",
-                    std::string("float4 VS() : SV_Position { return 0; }\nfloat4 PS() : SV_Target\n{\n    return missing;\n}\n") + kTechnique,
-                    {}, "fx.fx(4,12): error: 'missing' : unknown variable"},
+        FailureCase{
+            "HlslErrorAtItsColumn",
+            std::string(
+                "float4 VS() : SV_Position { return 0; }\nfloat4 PS() : SV_Target\n{\n    return missing;\n}\n") +
+                kTechnique,
+            {},
+            "fx.fx(4,12): error: 'missing' : unknown variable"},
         FailureCase{"ErrorInsideAnInclude",
-                    std::string("#include \"inc.fxh\"\nfloat4 VS() : SV_Position { return 0; }\nfloat4 PS() : SV_Target { return F(); }\n") + kTechnique,
-                    {{"inc.fxh", "// helper\nfloat4 F() { return nothing; }\n"}}, "inc.fxh(2,21): error: 'nothing' : unknown variable"},
+                    std::string("#include \"inc.fxh\"\nfloat4 VS() : SV_Position { return 0; }\nfloat4 PS() : "
+                                "SV_Target { return F(); }\n") +
+                        kTechnique,
+                    {{"inc.fxh", "// helper\nfloat4 F() { return nothing; }\n"}},
+                    "inc.fxh(2,21): error: 'nothing' : unknown variable"},
         FailureCase{"SemanticNotWritten",
-                    std::string("float4 VS() : SV_Position { return 0; }\nfloat4 PS(float3 n : NORMAL) : SV_Target { return n.xyzz; }\n") + kTechnique,
-                    {}, "fx.fx(3,17): error: pass 'P' of technique 'T': the pixel shader reads NORMAL0, which the vertex shader does not write"},
-        FailureCase{"SemanticSizesDiffer",
-                    std::string("float4 VS(out float2 t : TEXCOORD0) : SV_Position { t = 0; return 0; }\n"
-                                "float4 PS(float4 t : TEXCOORD0) : SV_Target { return t; }\n") + kTechnique,
-                    {}, "fx.fx(3,17): error: pass 'P' of technique 'T': TEXCOORD0 has 2 components in the vertex shader and 4"},
+                    std::string("float4 VS() : SV_Position { return 0; }\nfloat4 PS(float3 n : NORMAL) : SV_Target { "
+                                "return n.xyzz; }\n") +
+                        kTechnique,
+                    {},
+                    "fx.fx(3,17): error: pass 'P' of technique 'T': the pixel shader reads NORMAL0, which the vertex "
+                    "shader does not write"},
+        FailureCase{
+            "SemanticSizesDiffer",
+            std::string("float4 VS(out float2 t : TEXCOORD0) : SV_Position { t = 0; return 0; }\n"
+                        "float4 PS(float4 t : TEXCOORD0) : SV_Target { return t; }\n") +
+                kTechnique,
+            {},
+            "fx.fx(3,17): error: pass 'P' of technique 'T': TEXCOORD0 has 2 components in the vertex shader and 4"},
         FailureCase{"GeometryShaderWithoutVertexCount",
                     std::string("struct V { float4 p : SV_Position; };\nV VS() { V v; v.p = 0; return v; }\n"
-                                "void GS(point V i[1], inout PointStream<V> s) { s.Append(i[0]); }\nfloat4 PS() : SV_Target { return 1; }\n"
+                                "void GS(point V i[1], inout PointStream<V> s) { s.Append(i[0]); }\nfloat4 PS() : "
+                                "SV_Target { return 1; }\n"
                                 "technique10 T { pass P { SetVertexShader(CompileShader(vs_4_0, VS())); "
                                 "SetGeometryShader(CompileShader(gs_4_0, GS())); } }\n"),
-                    {}, "fx.fx(5,112): error: geometry shader 'GS':"},
+                    {},
+                    "fx.fx(5,112): error: geometry shader 'GS':"},
         FailureCase{"InitialValueOfTheWrongSize",
-                    std::string("float3 v = float2(1, 2);\nfloat4 VS() : SV_Position { return v.xyzz; }\nfloat4 PS() : SV_Target { return 1; }\n") + kTechnique,
-                    {}, "fx.fx(1,12): error: initial value has 2 number(s); type 'float3' takes 3"}),
+                    std::string("float3 v = float2(1, 2);\nfloat4 VS() : SV_Position { return v.xyzz; }\nfloat4 PS() : "
+                                "SV_Target { return 1; }\n") +
+                        kTechnique,
+                    {},
+                    "fx.fx(1,12): error: initial value has 2 number(s); type 'float3' takes 3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -15,8 +15,9 @@ protected:
     HRESULT Create(const std::string& path, std::string* text, ID3D10Effect** effect, const char* profile = "fx_4_0") {
         ID3D10Blob* errors = nullptr;
         HRESULT reported = 1234;
-        HRESULT hr = D3DX10CreateEffectFromFileA(path.c_str(), nullptr, nullptr, profile, D3D10_SHADER_ENABLE_STRICTNESS, 0,
-                                                 device, nullptr, nullptr, effect, &errors, &reported);
+        HRESULT hr =
+            D3DX10CreateEffectFromFileA(path.c_str(), nullptr, nullptr, profile, D3D10_SHADER_ENABLE_STRICTNESS, 0,
+                                        device, nullptr, nullptr, effect, &errors, &reported);
         EXPECT_EQ(reported, hr);
         if (text) *text = errors ? static_cast<const char*>(errors->GetBufferPointer()) : "";
         if (errors) {
@@ -36,10 +37,11 @@ TEST_F(EffectApi, FailuresReturnAResultAndTheCompilersText) {
     };
     const std::string missing = Fixture("no_such_file.fx");
     const std::string hlsl = Fixture("malformed/hlsl_error.fx");
-    for (const Case& c : {Case{missing, "fx_4_0", D3D10_ERROR_FILE_NOT_FOUND, missing + ": error: cannot open file\n"},
-                          Case{Fixture("valid/solid_colour.fx"), "fx_5_0", E_FAIL,
-                               Fixture("valid/solid_colour.fx") + ": error: profile 'fx_5_0' is not supported; use fx_4_0\n"},
-                          Case{hlsl, "fx_4_0", E_FAIL, hlsl + "(7,21): error: 'undeclaredThing' : unknown variable"}}) {
+    for (const Case& c :
+         {Case{missing, "fx_4_0", D3D10_ERROR_FILE_NOT_FOUND, missing + ": error: cannot open file\n"},
+          Case{Fixture("valid/solid_colour.fx"), "fx_5_0", E_FAIL,
+               Fixture("valid/solid_colour.fx") + ": error: profile 'fx_5_0' is not supported; use fx_4_0\n"},
+          Case{hlsl, "fx_4_0", E_FAIL, hlsl + "(7,21): error: 'undeclaredThing' : unknown variable"}}) {
         SCOPED_TRACE(c.path);
         ID3D10Effect* effect = reinterpret_cast<ID3D10Effect*>(1);
         std::string text;
@@ -105,14 +107,15 @@ TEST_F(EffectApi, MissingObjectsAreInvalidAndEveryOperationFails) {
         HRESULT result;
     };
     auto expectAllFail = [&](ID3D10EffectVariable* v) {
-        for (const Case& c : {Case{"variable", v->IsValid(), v->SetRawValue(sixteen, 0, 4)},
-                              Case{"scalar", v->AsScalar()->IsValid(), v->AsScalar()->SetFloat(1)},
-                              Case{"int", v->AsScalar()->IsValid(), v->AsScalar()->SetInt(1)},
-                              Case{"vector", v->AsVector()->IsValid(), v->AsVector()->SetFloatVector(sixteen)},
-                              Case{"int vector", v->AsVector()->IsValid(), v->AsVector()->SetIntVector(ints)},
-                              Case{"matrix", v->AsMatrix()->IsValid(), v->AsMatrix()->SetMatrix(sixteen)},
-                              Case{"matrix array", v->AsMatrix()->IsValid(), v->AsMatrix()->SetMatrixArray(sixteen, 0, 1)},
-                              Case{"resource", v->AsShaderResource()->IsValid(), v->AsShaderResource()->SetResource(none)}}) {
+        for (const Case& c :
+             {Case{"variable", v->IsValid(), v->SetRawValue(sixteen, 0, 4)},
+              Case{"scalar", v->AsScalar()->IsValid(), v->AsScalar()->SetFloat(1)},
+              Case{"int", v->AsScalar()->IsValid(), v->AsScalar()->SetInt(1)},
+              Case{"vector", v->AsVector()->IsValid(), v->AsVector()->SetFloatVector(sixteen)},
+              Case{"int vector", v->AsVector()->IsValid(), v->AsVector()->SetIntVector(ints)},
+              Case{"matrix", v->AsMatrix()->IsValid(), v->AsMatrix()->SetMatrix(sixteen)},
+              Case{"matrix array", v->AsMatrix()->IsValid(), v->AsMatrix()->SetMatrixArray(sixteen, 0, 1)},
+              Case{"resource", v->AsShaderResource()->IsValid(), v->AsShaderResource()->SetResource(none)}}) {
             EXPECT_EQ(c.valid, FALSE) << c.name;
             EXPECT_EQ(c.result, E_FAIL) << c.name;
         }
@@ -247,7 +250,8 @@ TEST_F(EffectApi, PassDescriptionCarriesTheSignatureAndTheBlendAndStencilSetting
         {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0},
         {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 12, D3D10_INPUT_PER_VERTEX_DATA, 0}};
     ID3D10InputLayout* layout = nullptr;
-    ASSERT_EQ(device->CreateInputLayout(elements, 2, opaque.pIAInputSignature, opaque.IAInputSignatureSize, &layout), S_OK);
+    ASSERT_EQ(device->CreateInputLayout(elements, 2, opaque.pIAInputSignature, opaque.IAInputSignatureSize, &layout),
+              S_OK);
     layout->Release();
     // Without TEXCOORD0 the layout does not satisfy the vertex shader.
     EXPECT_EQ(device->CreateInputLayout(elements, 1, opaque.pIAInputSignature, opaque.IAInputSignatureSize, &layout),

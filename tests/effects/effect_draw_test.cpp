@@ -15,9 +15,7 @@ using namespace effecttest;
 const std::vector<float> kTriangle = {0, 0, 0, 1, 0, 0, 0, 1, 0};
 
 // Row-vector convention: scale by `s`, then move by (tx, ty). The translation sits in the bottom row.
-D3DXMATRIX Place(float s, float tx, float ty) {
-    return D3DXMATRIX(s, 0, 0, 0, 0, s, 0, 0, 0, 0, 1, 0, tx, ty, 0, 1);
-}
+D3DXMATRIX Place(float s, float tx, float ty) { return D3DXMATRIX(s, 0, 0, 0, 0, s, 0, 0, 0, 0, 1, 0, tx, ty, 0, 1); }
 
 bool Covered(const testsupport::Image& image, Pixel p) { return image.At(p.x, p.y)[3] != 0; }
 
@@ -53,7 +51,8 @@ TEST_F(EffectDraw, MatrixArrayFillsSixSlicesEachWithItsOwnPicture) {
     Bind(target);
     Clear(target);
     std::array<D3DXMATRIX, 6> matrices;
-    for (int i = 0; i < 6; ++i) matrices[static_cast<std::size_t>(i)] = Place(0.25f, -0.95f + 0.3f * i, -0.95f + 0.3f * i);
+    for (int i = 0; i < 6; ++i)
+        matrices[static_cast<std::size_t>(i)] = Place(0.25f, -0.95f + 0.3f * i, -0.95f + 0.3f * i);
     ASSERT_EQ(effect->GetVariableByName("sliceMatrices")->AsMatrix()->SetMatrixArray(&matrices[0]._11, 0, 6), S_OK);
     Draw(effect->GetTechniqueByIndex(0)->GetPassByIndex(0), kTriangle);
     for (unsigned slice = 0; slice < 6; ++slice) {
@@ -124,15 +123,24 @@ TEST_F(EffectDraw, TextureCubeVariableSamplesACubeView) {
     auto effect = Load("draw/cube.fx");
     ASSERT_TRUE(effect);
     // One colour per face, in the platform's face order +X, -X, +Y, -Y, +Z, -Z.
-    const std::array<std::uint32_t, 6> colours = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFF00FFFF, 0xFFFF00FF, 0xFFFFFF00};
+    const std::array<std::uint32_t, 6> colours = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000,
+                                                  0xFF00FFFF, 0xFFFF00FF, 0xFFFFFF00};
     std::array<std::uint32_t, 6 * 4> texels;
     std::array<D3D10_SUBRESOURCE_DATA, 6> data;
     for (std::size_t f = 0; f < 6; ++f) {
         for (std::size_t t = 0; t < 4; ++t) texels[f * 4 + t] = colours[f];
         data[f] = {&texels[f * 4], 8, 0};
     }
-    D3D10_TEXTURE2D_DESC td = {2, 2, 1, 6, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT,
-                               D3D10_BIND_SHADER_RESOURCE, 0, D3D10_RESOURCE_MISC_TEXTURECUBE};
+    D3D10_TEXTURE2D_DESC td = {2,
+                               2,
+                               1,
+                               6,
+                               DXGI_FORMAT_R8G8B8A8_UNORM,
+                               {1, 0},
+                               D3D10_USAGE_DEFAULT,
+                               D3D10_BIND_SHADER_RESOURCE,
+                               0,
+                               D3D10_RESOURCE_MISC_TEXTURECUBE};
     ID3D10Texture2D* cube = nullptr;
     ASSERT_EQ(device->CreateTexture2D(&td, data.data(), &cube), S_OK);
     auto heldCube = Com<ID3D10Texture2D>::Adopt(cube);
@@ -145,7 +153,8 @@ TEST_F(EffectDraw, TextureCubeVariableSamplesACubeView) {
     ASSERT_EQ(effect->GetVariableByName("environment")->AsShaderResource()->SetResource(view), S_OK);
     view->Release();  // the effect keeps its own reference
     auto target = MakeTarget(64, 64);
-    const float directions[6][4] = {{1, 0, 0, 0}, {-1, 0, 0, 0}, {0, 1, 0, 0}, {0, -1, 0, 0}, {0, 0, 1, 0}, {0, 0, -1, 0}};
+    const float directions[6][4] = {{1, 0, 0, 0},  {-1, 0, 0, 0}, {0, 1, 0, 0},
+                                    {0, -1, 0, 0}, {0, 0, 1, 0},  {0, 0, -1, 0}};
     const std::vector<float> fullScreen = {-1, -1, 0, -1, 3, 0, 3, -1, 0};
     for (std::size_t f = 0; f < 6; ++f) {
         SCOPED_TRACE(f);

@@ -21,8 +21,8 @@ protected:
     Com<ID3D10Effect> Load(const std::string& relative, UINT flags = D3D10_SHADER_ENABLE_STRICTNESS) {
         ID3D10Effect* effect = nullptr;
         ID3D10Blob* errors = nullptr;
-        HRESULT hr = D3DX10CreateEffectFromFileA(Fixture(relative).c_str(), nullptr, nullptr, "fx_4_0", flags, 0, device,
-                                                 nullptr, nullptr, &effect, &errors, nullptr);
+        HRESULT hr = D3DX10CreateEffectFromFileA(Fixture(relative).c_str(), nullptr, nullptr, "fx_4_0", flags, 0,
+                                                 device, nullptr, nullptr, &effect, &errors, nullptr);
         EXPECT_EQ(hr, S_OK) << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
         if (errors) errors->Release();
         return Com<ID3D10Effect>::Adopt(effect);
@@ -33,9 +33,11 @@ protected:
     void Draw(ID3D10EffectPass* pass, const std::vector<float>& positions) {
         D3D10_PASS_DESC desc;
         ASSERT_EQ(pass->GetDesc(&desc), S_OK);
-        D3D10_INPUT_ELEMENT_DESC element = {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0};
+        D3D10_INPUT_ELEMENT_DESC element = {
+            "POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0};
         ID3D10InputLayout* layout = nullptr;
-        ASSERT_EQ(device->CreateInputLayout(&element, 1, desc.pIAInputSignature, desc.IAInputSignatureSize, &layout), S_OK);
+        ASSERT_EQ(device->CreateInputLayout(&element, 1, desc.pIAInputSignature, desc.IAInputSignatureSize, &layout),
+                  S_OK);
         auto heldLayout = Com<ID3D10InputLayout>::Adopt(layout);
         D3D10_BUFFER_DESC bd = {static_cast<UINT>(positions.size() * sizeof(float)), D3D10_USAGE_DEFAULT,
                                 D3D10_BIND_VERTEX_BUFFER, 0, 0};

@@ -71,16 +71,19 @@ TEST(FrontEnd, ReadsGlobalsWithSemanticsAnnotationsAndInitialValues) {
 
 TEST(FrontEnd, ReadsPassesWithShadersAndStates) {
     Parsed p;
-    Parse(std::string("BlendState B { BlendEnable[0] = TRUE; };\nDepthStencilState D { DepthEnable = FALSE; };\n"
-                      "RasterizerState R { CullMode = None; };\n") +
-              kVS + "float4 PS() : SV_Target { return 1; }\n" +
-              "VertexShader shared = CompileShader(vs_4_0, VS());\n"
-              "technique10 Main <int Order = 1;> {\n"
-              "  pass First { SetVertexShader(shared); SetGeometryShader(NULL); SetPixelShader(CompileShader(ps_4_1, PS()));\n"
-              "    SetBlendState(B, float4(0.25, 0.5, 0.75, 1), 0xF0); SetDepthStencilState(D, 7); SetRasterizerState(R); }\n"
-              "  pass Second { SetVertexShader(CompileShader(vs_4_0, VS())); SetBlendState(NULL, float4(0,0,0,0), 1); }\n"
-              "}\n",
-          p);
+    Parse(
+        std::string("BlendState B { BlendEnable[0] = TRUE; };\nDepthStencilState D { DepthEnable = FALSE; };\n"
+                    "RasterizerState R { CullMode = None; };\n") +
+            kVS + "float4 PS() : SV_Target { return 1; }\n" +
+            "VertexShader shared = CompileShader(vs_4_0, VS());\n"
+            "technique10 Main <int Order = 1;> {\n"
+            "  pass First { SetVertexShader(shared); SetGeometryShader(NULL); SetPixelShader(CompileShader(ps_4_1, "
+            "PS()));\n"
+            "    SetBlendState(B, float4(0.25, 0.5, 0.75, 1), 0xF0); SetDepthStencilState(D, 7); "
+            "SetRasterizerState(R); }\n"
+            "  pass Second { SetVertexShader(CompileShader(vs_4_0, VS())); SetBlendState(NULL, float4(0,0,0,0), 1); }\n"
+            "}\n",
+        p);
     ASSERT_TRUE(p.ok) << p.diagnostics.Text();
     ASSERT_EQ(p.effect.techniques.size(), 1u);
     const auto& t = p.effect.techniques[0];
@@ -136,13 +139,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FrontEndRejects,
     testing::Values(
         RejectCase{"NoTechnique", kVS, nullptr, "the effect has no technique10", true},
-        RejectCase{"UnclosedPass", std::string(kVS) + "technique10 T { \n  pass P {\n", "{\n", "'{' of pass 'P' is never closed", true},
+        RejectCase{"UnclosedPass", std::string(kVS) + "technique10 T { \n  pass P {\n", "{\n",
+                   "'{' of pass 'P' is never closed", true},
         RejectCase{"UnclosedFunction", "float4 VS() {\n return 0;\n", "{", "'{' is never closed", true},
-        RejectCase{"MissingEntry", "technique10 T { pass P { SetPixelShader(CompileShader(ps_4_0, Nope())); } }", "Nope",
-                   "entry point 'Nope' is not a function of this effect", true},
-        RejectCase{"WrongStageProfile", std::string(kVS) + "technique10 T { pass P { SetPixelShader(CompileShader(vs_4_0, VS())); } }",
+        RejectCase{"MissingEntry", "technique10 T { pass P { SetPixelShader(CompileShader(ps_4_0, Nope())); } }",
+                   "Nope", "entry point 'Nope' is not a function of this effect", true},
+        RejectCase{"WrongStageProfile",
+                   std::string(kVS) + "technique10 T { pass P { SetPixelShader(CompileShader(vs_4_0, VS())); } }",
                    "vs_4_0, VS())); } }", "a pixel shader needs a ps_ profile, not 'vs_4_0'", true},
-        RejectCase{"Fx5Profile", std::string(kVS) + "technique10 T { pass P { SetVertexShader(CompileShader(vs_5_0, VS())); } }",
+        RejectCase{"Fx5Profile",
+                   std::string(kVS) + "technique10 T { pass P { SetVertexShader(CompileShader(vs_5_0, VS())); } }",
                    "vs_5_0", "profile 'vs_5_0' is not supported in fx_4_0; use vs_4_0 or vs_4_1", true},
         RejectCase{"UnknownStateField", std::string("BlendState B { Colour = 1; };\n") + kVS + kPass, "Colour",
                    "unknown BlendState field 'Colour'", true},
@@ -150,23 +156,34 @@ INSTANTIATE_TEST_SUITE_P(
                    "invalid value 'BLURRY' for Filter (expected a filter such as MIN_MAG_MIP_LINEAR)", true},
         RejectCase{"UndeclaredState", std::string(kVS) + "technique10 T { pass P { SetRasterizerState(Missing); } }",
                    "Missing", "undeclared RasterizerState 'Missing'", true},
-        RejectCase{"StreamOutput", std::string(kVS) + "technique10 T { pass P { SetGeometryShader(ConstructGSWithSO(x)); } }",
+        RejectCase{"StreamOutput",
+                   std::string(kVS) + "technique10 T { pass P { SetGeometryShader(ConstructGSWithSO(x)); } }",
                    "ConstructGSWithSO", "ConstructGSWithSO (stream output) is not supported", true},
         RejectCase{"Redefinition", std::string("float a;\nint a;\n") + kVS + kPass, "a;\nfloat4 VS",
                    "redefinition of 'a'", true},
         RejectCase{"StrictSamplerState", std::string("SamplerState s = sampler_state { };\n") + kVS + kPass,
-                   "sampler_state", "legacy 'sampler_state' is rejected under strictness; use a SamplerState block", true},
-        RejectCase{"StrictTex2D",
-                   std::string("Texture2D t;\nfloat4 PS(float2 uv : TEXCOORD0) : SV_Target { return tex2D(t, uv); }\n") + kVS + kPass,
-                   "tex2D", "legacy intrinsic 'tex2D' is rejected under strictness; use the texture object's Sample method", true},
+                   "sampler_state", "legacy 'sampler_state' is rejected under strictness; use a SamplerState block",
+                   true},
+        RejectCase{
+            "StrictTex2D",
+            std::string("Texture2D t;\nfloat4 PS(float2 uv : TEXCOORD0) : SV_Target { return tex2D(t, uv); }\n") + kVS +
+                kPass,
+            "tex2D", "legacy intrinsic 'tex2D' is rejected under strictness; use the texture object's Sample method",
+            true},
         RejectCase{"StrictTexCube",
                    std::string("float4 PS(float3 d : TEXCOORD0) : SV_Target { return texCUBE(s, d); }\n") + kVS + kPass,
-                   "texCUBE", "legacy intrinsic 'texCUBE' is rejected under strictness; use the texture object's Sample method", true},
-        RejectCase{"StrictCompile", std::string(kVS) + "technique10 T { pass P { VertexShader = compile vs_4_0 VS(); } }",
-                   "VertexShader =", "legacy pass assignment 'VertexShader = ...' is rejected under strictness; use SetVertexShader(...)", true},
-        RejectCase{"StrictTechnique", std::string(kVS) + "technique T { pass P { SetVertexShader(CompileShader(vs_4_0, VS())); } }",
+                   "texCUBE",
+                   "legacy intrinsic 'texCUBE' is rejected under strictness; use the texture object's Sample method",
+                   true},
+        RejectCase{
+            "StrictCompile", std::string(kVS) + "technique10 T { pass P { VertexShader = compile vs_4_0 VS(); } }",
+            "VertexShader =",
+            "legacy pass assignment 'VertexShader = ...' is rejected under strictness; use SetVertexShader(...)", true},
+        RejectCase{"StrictTechnique",
+                   std::string(kVS) + "technique T { pass P { SetVertexShader(CompileShader(vs_4_0, VS())); } }",
                    "technique T", "legacy 'technique' is rejected under strictness; use technique10", true},
-        RejectCase{"StrictLegacyProfile", std::string(kVS) + "technique10 T { pass P { SetVertexShader(CompileShader(vs_2_0, VS())); } }",
+        RejectCase{"StrictLegacyProfile",
+                   std::string(kVS) + "technique10 T { pass P { SetVertexShader(CompileShader(vs_2_0, VS())); } }",
                    "vs_2_0", "legacy profile 'vs_2_0' is rejected under strictness; use vs_4_0", true},
         RejectCase{"LegacyTypeEvenWithoutStrictness", std::string("sampler2D s;\n") + kVS + kPass, "sampler2D",
                    "type 'sampler2D' is not supported in fx_4_0; use Texture2D and SamplerState", false}),

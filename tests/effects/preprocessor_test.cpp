@@ -44,7 +44,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 PreprocessedSource Preprocessed(const std::string& source, Diagnostics& d, const MemoryFiles& files = {},
-                       const platform::effect::MacroDefinitions& defines = {}) {
+                                const platform::effect::MacroDefinitions& defines = {}) {
     return platform::effect::Preprocess("main.fx", source, defines, files.Opener(), d);
 }
 
@@ -77,17 +77,23 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"Paste", "#define P(a, b) a##b\nP(foo, bar)", {"", "foobar"}},
         OutputCase{"Variadic", "#define V(...) f(__VA_ARGS__)\nV(1, 2)", {"", "f(1, 2)"}},
         OutputCase{"Undef", "#define A 1\n#undef A\nA", {"", "", "A"}},
-        OutputCase{"IfArithmetic", "#if (2 + 3) * 4 == 20 && !0 && (7 % 4) == 3 && (1 << 3) == 8\nyes\n#else\nno\n#endif",
+        OutputCase{"IfArithmetic",
+                   "#if (2 + 3) * 4 == 20 && !0 && (7 % 4) == 3 && (1 << 3) == 8\nyes\n#else\nno\n#endif",
                    {"", "yes", "", "", ""}},
-        OutputCase{"ElifChain", "#define V 2\n#if V == 1\none\n#elif V == 2\ntwo\n#else\nother\n#endif",
+        OutputCase{"ElifChain",
+                   "#define V 2\n#if V == 1\none\n#elif V == 2\ntwo\n#else\nother\n#endif",
                    {"", "", "", "", "two", "", "", ""}},
-        OutputCase{"IfdefIfndef", "#define A\n#ifdef A\na\n#endif\n#ifndef A\nnot\n#endif", {"", "", "a", "", "", "", ""}},
+        OutputCase{
+            "IfdefIfndef", "#define A\n#ifdef A\na\n#endif\n#ifndef A\nnot\n#endif", {"", "", "a", "", "", "", ""}},
         OutputCase{"Defined", "#define A\n#if defined(A) && !defined B\nok\n#endif", {"", "", "ok", ""}},
-        OutputCase{"NestedSkippedGroup", "#if 0\n#if 1\nx\n#endif\ny\n#error no\n#endif\nz", {"", "", "", "", "", "", "", "z"}},
+        OutputCase{"NestedSkippedGroup",
+                   "#if 0\n#if 1\nx\n#endif\ny\n#error no\n#endif\nz",
+                   {"", "", "", "", "", "", "", "z"}},
         OutputCase{"Continuation", "#define LONG 1 + \\\n 2\nLONG", {"", "", "1 + 2"}},
         OutputCase{"CommentsKeepLines", "a /* x\ny */ b // c\nd", {"a", "b", "d"}},
         OutputCase{"CommentMarkersInStrings", "s = \"/* not a comment */\";", {"s = \"/* not a comment */\";"}},
-        OutputCase{"PackPragmaKept", "#pragma pack_matrix(row_major)\n#pragma warning(disable : 1)\nx",
+        OutputCase{"PackPragmaKept",
+                   "#pragma pack_matrix(row_major)\n#pragma warning(disable : 1)\nx",
                    {"#pragma pack_matrix(row_major)", "", "x"}},
         OutputCase{"CallAcrossLines", "#define F(a, b) a + b\nF(1,\n2)\nz", {"", "1 + 2", "", "z"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -124,8 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"UnknownDirective", "#bogus", "main.fx(1,1): error: unknown preprocessor directive '#bogus'"},
         ErrorCase{"TruncatedExpression", "#if 1 +\n#endif", "main.fx(1,1): error: #if expression ends too early"},
         ErrorCase{"DivisionByZero", "#if 1 / 0\n#endif", "main.fx(1,1): error: division by zero in #if expression"},
-        ErrorCase{"MissingInclude", "#include \"nothing.fxh\"", "main.fx(1,1): error: cannot open include file 'nothing.fxh'"},
-        ErrorCase{"ArgumentCount", "#define F(a, b) a\nF(1)", "main.fx(2,1): error: macro expects 2 argument(s), 1 given"},
+        ErrorCase{"MissingInclude", "#include \"nothing.fxh\"",
+                  "main.fx(1,1): error: cannot open include file 'nothing.fxh'"},
+        ErrorCase{"ArgumentCount", "#define F(a, b) a\nF(1)",
+                  "main.fx(2,1): error: macro expects 2 argument(s), 1 given"},
         ErrorCase{"ElseAfterElse", "#if 1\n#else\n#else\n#endif", "main.fx(3,1): error: #else after #else"},
         ErrorCase{"ElifAfterElse", "#if 1\n#else\n#elif 1\n#endif", "main.fx(3,1): error: #elif after #else"},
         ErrorCase{"CallCutByDirective", "#define F(x) x\nF(1\n#define Y\n)",

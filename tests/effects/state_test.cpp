@@ -28,8 +28,10 @@ TEST(StateTables, NamesIgnoreCaseAndUnknownNamesAnswerNothing) {
 
 Variable ParseState(const std::string& block) {
     Diagnostics d;
-    auto pre = Preprocess("fx.fx", block + "\nfloat4 VS() : SV_Position { return 0; }\n"
-                                           "technique10 T { pass P { SetVertexShader(CompileShader(vs_4_0, VS())); } }",
+    auto pre = Preprocess("fx.fx",
+                          block +
+                              "\nfloat4 VS() : SV_Position { return 0; }\n"
+                              "technique10 T { pass P { SetVertexShader(CompileShader(vs_4_0, VS())); } }",
                           {}, nullptr, d);
     auto effect = ParseEffect(pre, FrontEndOptions{true}, d);
     EXPECT_EQ(d.Text(), "");
@@ -37,8 +39,9 @@ Variable ParseState(const std::string& block) {
 }
 
 TEST(StateBlocks, FieldsSetTheDescriptionAndTheRestKeepsItsDefault) {
-    auto s = ParseState("SamplerState s { Filter = MIN_MAG_POINT_MIP_LINEAR; AddressU = Wrap; AddressW = Border; "
-                        "BorderColor = float4(0.1, 0.2, 0.3, 0.4); MaxAnisotropy = 4; ComparisonFunc = LESS; MaxLOD = 3; };");
+    auto s = ParseState(
+        "SamplerState s { Filter = MIN_MAG_POINT_MIP_LINEAR; AddressU = Wrap; AddressW = Border; "
+        "BorderColor = float4(0.1, 0.2, 0.3, 0.4); MaxAnisotropy = 4; ComparisonFunc = LESS; MaxLOD = 3; };");
     EXPECT_EQ(s.sampler.Filter, D3D10_FILTER_MIN_MAG_POINT_MIP_LINEAR);
     EXPECT_EQ(s.sampler.AddressU, D3D10_TEXTURE_ADDRESS_WRAP);
     EXPECT_EQ(s.sampler.AddressV, D3D10_TEXTURE_ADDRESS_CLAMP);
@@ -49,8 +52,9 @@ TEST(StateBlocks, FieldsSetTheDescriptionAndTheRestKeepsItsDefault) {
     EXPECT_FLOAT_EQ(s.sampler.MaxLOD, 3.0f);
     EXPECT_FLOAT_EQ(s.sampler.MinLOD, -D3D10_FLOAT32_MAX);
 
-    auto b = ParseState("BlendState b { BlendEnable[2] = TRUE; SrcBlend = SRC_ALPHA; DestBlend = INV_SRC_ALPHA; "
-                        "BlendOpAlpha = MAX; RenderTargetWriteMask[1] = 0x3; AlphaToCoverageEnable = true; };");
+    auto b = ParseState(
+        "BlendState b { BlendEnable[2] = TRUE; SrcBlend = SRC_ALPHA; DestBlend = INV_SRC_ALPHA; "
+        "BlendOpAlpha = MAX; RenderTargetWriteMask[1] = 0x3; AlphaToCoverageEnable = true; };");
     EXPECT_EQ(b.blend.BlendEnable[0], FALSE);
     EXPECT_EQ(b.blend.BlendEnable[2], TRUE);
     EXPECT_EQ(b.blend.SrcBlend, D3D10_BLEND_SRC_ALPHA);
@@ -61,9 +65,10 @@ TEST(StateBlocks, FieldsSetTheDescriptionAndTheRestKeepsItsDefault) {
     EXPECT_EQ(b.blend.RenderTargetWriteMask[1], 0x3);
     EXPECT_EQ(b.blend.AlphaToCoverageEnable, TRUE);
 
-    auto d = ParseState("DepthStencilState d { DepthEnable = FALSE; DepthWriteMask = ZERO; DepthFunc = GREATER; "
-                        "StencilEnable = TRUE; StencilWriteMask = 0x0F; FrontFaceStencilPass = REPLACE; "
-                        "BackFaceStencilFunc = NEVER; BackFaceStencilDepthFail = INCR; };");
+    auto d = ParseState(
+        "DepthStencilState d { DepthEnable = FALSE; DepthWriteMask = ZERO; DepthFunc = GREATER; "
+        "StencilEnable = TRUE; StencilWriteMask = 0x0F; FrontFaceStencilPass = REPLACE; "
+        "BackFaceStencilFunc = NEVER; BackFaceStencilDepthFail = INCR; };");
     EXPECT_EQ(d.depthStencil.DepthEnable, FALSE);
     EXPECT_EQ(d.depthStencil.DepthWriteMask, D3D10_DEPTH_WRITE_MASK_ZERO);
     EXPECT_EQ(d.depthStencil.DepthFunc, D3D10_COMPARISON_GREATER);
@@ -74,8 +79,9 @@ TEST(StateBlocks, FieldsSetTheDescriptionAndTheRestKeepsItsDefault) {
     EXPECT_EQ(d.depthStencil.BackFace.StencilFunc, D3D10_COMPARISON_NEVER);
     EXPECT_EQ(d.depthStencil.BackFace.StencilDepthFailOp, D3D10_STENCIL_OP_INCR);
 
-    auto r = ParseState("RasterizerState r { FillMode = Wireframe; CullMode = Front; FrontCounterClockwise = TRUE; "
-                        "DepthBias = -3; SlopeScaledDepthBias = 0.5; ScissorEnable = 1; };");
+    auto r = ParseState(
+        "RasterizerState r { FillMode = Wireframe; CullMode = Front; FrontCounterClockwise = TRUE; "
+        "DepthBias = -3; SlopeScaledDepthBias = 0.5; ScissorEnable = 1; };");
     EXPECT_EQ(r.rasterizer.FillMode, D3D10_FILL_WIREFRAME);
     EXPECT_EQ(r.rasterizer.CullMode, D3D10_CULL_FRONT);
     EXPECT_EQ(r.rasterizer.FrontCounterClockwise, TRUE);

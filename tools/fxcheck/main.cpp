@@ -12,12 +12,18 @@ namespace {
 
 const char* ClassName(D3D10_SHADER_VARIABLE_CLASS c) {
     switch (c) {
-        case D3D10_SVC_SCALAR: return "scalar";
-        case D3D10_SVC_VECTOR: return "vector";
-        case D3D10_SVC_MATRIX_ROWS: return "row-major matrix";
-        case D3D10_SVC_MATRIX_COLUMNS: return "column-major matrix";
-        case D3D10_SVC_STRUCT: return "struct";
-        default: return "object";
+        case D3D10_SVC_SCALAR:
+            return "scalar";
+        case D3D10_SVC_VECTOR:
+            return "vector";
+        case D3D10_SVC_MATRIX_ROWS:
+            return "row-major matrix";
+        case D3D10_SVC_MATRIX_COLUMNS:
+            return "column-major matrix";
+        case D3D10_SVC_STRUCT:
+            return "struct";
+        default:
+            return "object";
     }
 }
 

@@ -33,7 +33,9 @@ void WriteScalars(const TypeLayout& type, const std::vector<double>& values, std
     }
 }
 
-std::uint32_t TotalScalars(const TypeLayout& type) { return type.ScalarCount() * std::max<std::uint32_t>(type.elements, 1); }
+std::uint32_t TotalScalars(const TypeLayout& type) {
+    return type.ScalarCount() * std::max<std::uint32_t>(type.elements, 1);
+}
 
 class Builder {
 public:
@@ -176,22 +178,36 @@ private:
 D3D10_SHADER_VARIABLE_TYPE ObjectTypeCode(const std::string& typeName, VariableKind kind) {
     std::string base = typeName.substr(0, typeName.find('<'));
     static const std::pair<const char*, D3D10_SHADER_VARIABLE_TYPE> kTextures[] = {
-        {"Texture", D3D10_SVT_TEXTURE},           {"Texture1D", D3D10_SVT_TEXTURE1D},
-        {"Texture1DArray", D3D10_SVT_TEXTURE1DARRAY}, {"Texture2D", D3D10_SVT_TEXTURE2D},
-        {"Texture2DArray", D3D10_SVT_TEXTURE2DARRAY}, {"Texture2DMS", D3D10_SVT_TEXTURE2DMS},
-        {"Texture2DMSArray", D3D10_SVT_TEXTURE2DMSARRAY}, {"Texture3D", D3D10_SVT_TEXTURE3D},
-        {"TextureCube", D3D10_SVT_TEXTURECUBE},   {"Buffer", D3D10_SVT_BUFFER},
+        {"Texture", D3D10_SVT_TEXTURE},
+        {"Texture1D", D3D10_SVT_TEXTURE1D},
+        {"Texture1DArray", D3D10_SVT_TEXTURE1DARRAY},
+        {"Texture2D", D3D10_SVT_TEXTURE2D},
+        {"Texture2DArray", D3D10_SVT_TEXTURE2DARRAY},
+        {"Texture2DMS", D3D10_SVT_TEXTURE2DMS},
+        {"Texture2DMSArray", D3D10_SVT_TEXTURE2DMSARRAY},
+        {"Texture3D", D3D10_SVT_TEXTURE3D},
+        {"TextureCube", D3D10_SVT_TEXTURECUBE},
+        {"Buffer", D3D10_SVT_BUFFER},
     };
     switch (kind) {
-        case VariableKind::Sampler: return D3D10_SVT_SAMPLER;
-        case VariableKind::BlendState: return D3D10_SVT_BLEND;
-        case VariableKind::DepthStencilState: return D3D10_SVT_DEPTHSTENCIL;
-        case VariableKind::RasterizerState: return D3D10_SVT_RASTERIZER;
-        case VariableKind::VertexShader: return D3D10_SVT_VERTEXSHADER;
-        case VariableKind::GeometryShader: return D3D10_SVT_GEOMETRYSHADER;
-        case VariableKind::PixelShader: return D3D10_SVT_PIXELSHADER;
-        case VariableKind::String: return D3D10_SVT_STRING;
-        default: break;
+        case VariableKind::Sampler:
+            return D3D10_SVT_SAMPLER;
+        case VariableKind::BlendState:
+            return D3D10_SVT_BLEND;
+        case VariableKind::DepthStencilState:
+            return D3D10_SVT_DEPTHSTENCIL;
+        case VariableKind::RasterizerState:
+            return D3D10_SVT_RASTERIZER;
+        case VariableKind::VertexShader:
+            return D3D10_SVT_VERTEXSHADER;
+        case VariableKind::GeometryShader:
+            return D3D10_SVT_GEOMETRYSHADER;
+        case VariableKind::PixelShader:
+            return D3D10_SVT_PIXELSHADER;
+        case VariableKind::String:
+            return D3D10_SVT_STRING;
+        default:
+            break;
     }
     for (const auto& [name, code] : kTextures) {
         if (base == name) return code;
@@ -214,8 +230,8 @@ std::shared_ptr<const TypeLayout> AnnotationType(const std::string& typeName) {
     auto t = std::make_shared<TypeLayout>();
     t->name = typeName;
     static const std::pair<const char*, D3D10_SHADER_VARIABLE_TYPE> kBases[] = {
-        {"float", D3D10_SVT_FLOAT}, {"half", D3D10_SVT_FLOAT}, {"double", D3D10_SVT_FLOAT},
-        {"int", D3D10_SVT_INT},     {"uint", D3D10_SVT_UINT},  {"dword", D3D10_SVT_UINT}, {"bool", D3D10_SVT_BOOL}};
+        {"float", D3D10_SVT_FLOAT}, {"half", D3D10_SVT_FLOAT}, {"double", D3D10_SVT_FLOAT}, {"int", D3D10_SVT_INT},
+        {"uint", D3D10_SVT_UINT},   {"dword", D3D10_SVT_UINT}, {"bool", D3D10_SVT_BOOL}};
     std::string dims;
     for (const auto& [name, code] : kBases) {
         std::string b = name;
@@ -227,7 +243,8 @@ std::shared_ptr<const TypeLayout> AnnotationType(const std::string& typeName) {
     if (dims.size() == 1 && dims[0] >= '1' && dims[0] <= '4') {
         t->columns = static_cast<std::uint32_t>(dims[0] - '0');
         t->typeClass = t->columns > 1 ? D3D10_SVC_VECTOR : D3D10_SVC_SCALAR;
-    } else if (dims.size() == 3 && dims[1] == 'x' && dims[0] >= '1' && dims[0] <= '4' && dims[2] >= '1' && dims[2] <= '4') {
+    } else if (dims.size() == 3 && dims[1] == 'x' && dims[0] >= '1' && dims[0] <= '4' && dims[2] >= '1' &&
+               dims[2] <= '4') {
         t->rows = static_cast<std::uint32_t>(dims[0] - '0');
         t->columns = static_cast<std::uint32_t>(dims[2] - '0');
         t->typeClass = D3D10_SVC_MATRIX_ROWS;

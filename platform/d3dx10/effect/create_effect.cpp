@@ -20,7 +20,8 @@ platform::effect::IncludeOpener OpenerFor(ID3D10Include* include) {
         LPCVOID data = nullptr;
         UINT bytes = 0;
         auto type = system ? D3D10_INCLUDE_SYSTEM : D3D10_INCLUDE_LOCAL;
-        if (FAILED(include->Open(type, requested.c_str(), nullptr, &data, &bytes)) || (!data && bytes > 0)) return false;
+        if (FAILED(include->Open(type, requested.c_str(), nullptr, &data, &bytes)) || (!data && bytes > 0))
+            return false;
         contents.assign(static_cast<const char*>(data), bytes);
         include->Close(data);
         resolved = requested;

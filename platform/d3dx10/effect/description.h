@@ -113,7 +113,7 @@ struct TechniqueDecl {
 };
 
 struct EffectDescription {
-    std::vector<Variable> variables;  // in declaration order
+    std::vector<Variable> variables;                  // in declaration order
     std::vector<ConstantBufferDecl> constantBuffers;  // [0] is "$Globals"
     std::vector<TechniqueDecl> techniques;
     std::vector<std::string> functions;  // names of the functions the HLSL defines

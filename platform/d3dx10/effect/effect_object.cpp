@@ -214,7 +214,8 @@ HRESULT EffectObject::Initialize(BuiltEffect built, Diagnostics& diagnostics) {
         if (v.kind == VariableKind::Texture) data.view = &views_[i];
         if (v.kind == VariableKind::String && v.initializer) data.text = v.initializer->text;
         variables_.push_back(store_.MakeVariable(std::move(data), v.kind));
-        if (v.kind == VariableKind::Numeric) AddMember(bufferViews[static_cast<std::size_t>(v.constantBuffer)], variables_.back());
+        if (v.kind == VariableKind::Numeric)
+            AddMember(bufferViews[static_cast<std::size_t>(v.constantBuffer)], variables_.back());
     }
     if (HRESULT hr = CreateStates(diagnostics); FAILED(hr)) return hr;
     for (std::size_t t = 0; t < d.techniques.size(); ++t) {
@@ -247,10 +248,13 @@ HRESULT EffectObject::Initialize(BuiltEffect built, Diagnostics& diagnostics) {
                 if (buffers_[b]->glBuffer) pass->buffers_.push_back({b, buffers_[b]});
             }
             for (const auto& tb : program.textures) {
-                ID3D10SamplerState* sampler = tb.sampler >= 0 ? samplers_[static_cast<std::size_t>(tb.sampler)].get() : nullptr;
+                ID3D10SamplerState* sampler =
+                    tb.sampler >= 0 ? samplers_[static_cast<std::size_t>(tb.sampler)].get() : nullptr;
                 pass->units_.push_back({tb.unit, &views_[tb.texture], sampler});
             }
-            auto state = [](auto& list, int index) { return index >= 0 ? list[static_cast<std::size_t>(index)].get() : nullptr; };
+            auto state = [](auto& list, int index) {
+                return index >= 0 ? list[static_cast<std::size_t>(index)].get() : nullptr;
+            };
             pass->setBlend_ = pd.blend.set;
             pass->blend_ = state(blends_, pd.blend.state);
             std::memcpy(pass->blendFactor_, pd.blend.factor.data(), sizeof pass->blendFactor_);
@@ -299,7 +303,8 @@ HRESULT EffectObject::CreateStates(Diagnostics& diagnostics) {
             what = "rasterizer state";
         }
         if (what && hr != S_OK) {
-            diagnostics.Error(v.where, std::string("the device cannot create ") + what + " '" + v.name + "' (" + Hex(hr) + ")");
+            diagnostics.Error(v.where,
+                              std::string("the device cannot create ") + what + " '" + v.name + "' (" + Hex(hr) + ")");
             return FAILED(hr) ? hr : E_FAIL;
         }
     }

@@ -31,7 +31,9 @@ public:
     ID3D10EffectConstantBuffer* GetConstantBufferByName(LPCSTR name) override;
     ID3D10EffectVariable* GetVariableByIndex(UINT index) override { return FindByIndex(variables_, index); }
     ID3D10EffectVariable* GetVariableByName(LPCSTR name) override { return FindByName(variables_, name); }
-    ID3D10EffectVariable* GetVariableBySemantic(LPCSTR semantic) override { return FindBySemantic(variables_, semantic); }
+    ID3D10EffectVariable* GetVariableBySemantic(LPCSTR semantic) override {
+        return FindBySemantic(variables_, semantic);
+    }
     ID3D10EffectTechnique* GetTechniqueByIndex(UINT index) override;
     ID3D10EffectTechnique* GetTechniqueByName(LPCSTR name) override;
 
@@ -46,8 +48,8 @@ private:
     std::vector<BufferStore*> buffers_;  // per constant buffer
     std::vector<ID3D10EffectVariable*> variables_;
     std::vector<ID3D10EffectConstantBuffer*> constantBuffers_;  // those that hold variables
-    std::vector<ID3D10ShaderResourceView*> views_;           // per variable: the slot of a texture variable
-    std::vector<Ref<ID3D10SamplerState>> samplers_;          // per variable
+    std::vector<ID3D10ShaderResourceView*> views_;              // per variable: the slot of a texture variable
+    std::vector<Ref<ID3D10SamplerState>> samplers_;             // per variable
     std::vector<Ref<ID3D10BlendState>> blends_;
     std::vector<Ref<ID3D10DepthStencilState>> depthStencils_;
     std::vector<Ref<ID3D10RasterizerState>> rasterizers_;

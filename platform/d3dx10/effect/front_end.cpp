@@ -17,23 +17,33 @@ constexpr double kMaxArrayElements = 65536;
 
 bool IsModifier(const std::string& s) {
     static const std::set<std::string> kModifiers = {
-        "static", "const", "uniform", "extern", "shared", "volatile", "row_major", "column_major", "precise",
-        "nointerpolation", "linear", "centroid", "noperspective", "sample", "inline", "groupshared", "snorm", "unorm"};
+        "static",        "const",        "uniform", "extern",          "shared", "volatile",
+        "row_major",     "column_major", "precise", "nointerpolation", "linear", "centroid",
+        "noperspective", "sample",       "inline",  "groupshared",     "snorm",  "unorm"};
     return kModifiers.count(s) != 0;
 }
 
 std::optional<VariableKind> ObjectKind(const std::string& type) {
     std::string base = type.substr(0, type.find('<'));
     static const std::pair<const char*, VariableKind> kObjects[] = {
-        {"Texture", VariableKind::Texture},          {"Texture1D", VariableKind::Texture},
-        {"Texture1DArray", VariableKind::Texture},   {"Texture2D", VariableKind::Texture},
-        {"Texture2DArray", VariableKind::Texture},   {"Texture2DMS", VariableKind::Texture},
-        {"Texture2DMSArray", VariableKind::Texture}, {"Texture3D", VariableKind::Texture},
-        {"TextureCube", VariableKind::Texture},      {"Buffer", VariableKind::Texture},
-        {"SamplerState", VariableKind::Sampler},     {"SamplerComparisonState", VariableKind::Sampler},
-        {"BlendState", VariableKind::BlendState},    {"DepthStencilState", VariableKind::DepthStencilState},
-        {"RasterizerState", VariableKind::RasterizerState}, {"VertexShader", VariableKind::VertexShader},
-        {"GeometryShader", VariableKind::GeometryShader},   {"PixelShader", VariableKind::PixelShader},
+        {"Texture", VariableKind::Texture},
+        {"Texture1D", VariableKind::Texture},
+        {"Texture1DArray", VariableKind::Texture},
+        {"Texture2D", VariableKind::Texture},
+        {"Texture2DArray", VariableKind::Texture},
+        {"Texture2DMS", VariableKind::Texture},
+        {"Texture2DMSArray", VariableKind::Texture},
+        {"Texture3D", VariableKind::Texture},
+        {"TextureCube", VariableKind::Texture},
+        {"Buffer", VariableKind::Texture},
+        {"SamplerState", VariableKind::Sampler},
+        {"SamplerComparisonState", VariableKind::Sampler},
+        {"BlendState", VariableKind::BlendState},
+        {"DepthStencilState", VariableKind::DepthStencilState},
+        {"RasterizerState", VariableKind::RasterizerState},
+        {"VertexShader", VariableKind::VertexShader},
+        {"GeometryShader", VariableKind::GeometryShader},
+        {"PixelShader", VariableKind::PixelShader},
         {"string", VariableKind::String},
     };
     for (const auto& [name, kind] : kObjects) {
@@ -43,15 +53,15 @@ std::optional<VariableKind> ObjectKind(const std::string& type) {
 }
 
 bool IsLegacyType(const std::string& t) {
-    static const std::set<std::string> kLegacy = {"sampler",  "sampler1D", "sampler2D", "sampler3D", "samplerCUBE",
-                                                  "texture",  "texture1D", "texture2D", "texture3D", "textureCUBE",
-                                                  "sampler_state"};
+    static const std::set<std::string> kLegacy = {"sampler",     "sampler1D",   "sampler2D",    "sampler3D",
+                                                  "samplerCUBE", "texture",     "texture1D",    "texture2D",
+                                                  "texture3D",   "textureCUBE", "sampler_state"};
     return kLegacy.count(t) != 0;
 }
 
 bool IsFx5Type(const std::string& t) {
-    static const std::set<std::string> kFx5 = {"HullShader", "DomainShader", "ComputeShader", "StructuredBuffer",
-                                               "AppendStructuredBuffer", "ConsumeStructuredBuffer",
+    static const std::set<std::string> kFx5 = {"HullShader",        "DomainShader",           "ComputeShader",
+                                               "StructuredBuffer",  "AppendStructuredBuffer", "ConsumeStructuredBuffer",
                                                "ByteAddressBuffer", "TextureCubeArray"};
     return kFx5.count(t.substr(0, t.find('<'))) != 0 || t.rfind("RW", 0) == 0;
 }
@@ -72,7 +82,8 @@ bool IsLegacyIntrinsic(const std::string& s) {
 bool SameNoCase(const std::string& a, const char* b) {
     std::size_t i = 0;
     for (; i < a.size() && b[i]; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     }
     return i == a.size() && b[i] == '\0';
 }
@@ -107,14 +118,17 @@ public:
 private:
     Location At(const Token& t) const { return source_.Where(t.line, t.column); }
     [[noreturn]] void Fail(const Token& t, const std::string& text) { diagnostics_.Fatal(At(t), text); }
-    std::string Shown(const Token& t) const { return t.kind == Token::Kind::End ? "the end of the file" : "'" + t.text + "'"; }
+    std::string Shown(const Token& t) const {
+        return t.kind == Token::Kind::End ? "the end of the file" : "'" + t.text + "'";
+    }
 
     const Token& Expect(const char* text) {
         if (!ts_.Peek().Is(text)) Fail(ts_.Peek(), std::string("expected '") + text + "', found " + Shown(ts_.Peek()));
         return ts_.Next();
     }
     const Token& ExpectIdentifier(const char* what) {
-        if (!ts_.Peek().IsIdentifier()) Fail(ts_.Peek(), std::string("expected ") + what + ", found " + Shown(ts_.Peek()));
+        if (!ts_.Peek().IsIdentifier())
+            Fail(ts_.Peek(), std::string("expected ") + what + ", found " + Shown(ts_.Peek()));
         return ts_.Next();
     }
 
@@ -155,7 +169,8 @@ private:
         if (t.Is("cbuffer") || t.Is("tbuffer")) return ConstantBuffer();
         if (t.Is("struct")) return Struct();
         if (t.Is("typedef")) return SkipStatement();
-        if (t.Is("namespace") || t.Is("interface") || t.Is("class")) Fail(t, "'" + t.text + "' is not supported in fx_4_0");
+        if (t.Is("namespace") || t.Is("interface") || t.Is("class"))
+            Fail(t, "'" + t.text + "' is not supported in fx_4_0");
         Declaration(0);
     }
 
@@ -213,7 +228,9 @@ private:
         const Token& r = ExpectIdentifier("a register such as b0 or t0");
         Expect(")");
         std::string digits = r.text.substr(1);
-        if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) ||
+        if (digits.empty() ||
+            !std::all_of(digits.begin(), digits.end(),
+                         [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) ||
             digits.size() > 6) {
             Fail(r, "malformed register '" + r.text + "'");
         }
@@ -249,11 +266,14 @@ private:
             std::size_t from = ts_.Peek().offset;
             SkipBalanced("<", ">", false);
             type += source_.text.substr(from, EndOf(ts_.Previous()) - from);
-            type.erase(std::remove_if(type.begin(), type.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }), type.end());
+            type.erase(std::remove_if(type.begin(), type.end(),
+                                      [](char c) { return std::isspace(static_cast<unsigned char>(c)); }),
+                       type.end());
         }
         if (IsLegacyType(type)) {
             if (options_.strict) {
-                Fail(typeToken, "legacy type '" + type + "' is rejected under strictness; use Texture2D and SamplerState");
+                Fail(typeToken,
+                     "legacy type '" + type + "' is rejected under strictness; use Texture2D and SamplerState");
             }
             Fail(typeToken, "type '" + type + "' is not supported in fx_4_0; use Texture2D and SamplerState");
         }
@@ -283,8 +303,8 @@ private:
                 insertions_.emplace_back(typeToken.offset, p->rowMajor ? "row_major " : "column_major ");
             }
         }
-        bool wholeDeclarationBlanked = kind != VariableKind::Numeric && kind != VariableKind::Texture &&
-                                       kind != VariableKind::Sampler;
+        bool wholeDeclarationBlanked =
+            kind != VariableKind::Numeric && kind != VariableKind::Texture && kind != VariableKind::Sampler;
         const Token* name = &nameToken;
         for (;;) {
             Declarator(*name, type, kind, constantBuffer);
@@ -371,8 +391,10 @@ private:
     static bool IsMatrixType(const std::string& type) {
         if (type == "matrix" || type.rfind("matrix<", 0) == 0) return true;
         auto x = type.find('x');
-        return x != std::string::npos && x >= 2 && x + 2 == type.size() && std::isdigit(static_cast<unsigned char>(type[x - 1])) &&
-               std::isdigit(static_cast<unsigned char>(type[x + 1])) && std::isalpha(static_cast<unsigned char>(type[0]));
+        return x != std::string::npos && x >= 2 && x + 2 == type.size() &&
+               std::isdigit(static_cast<unsigned char>(type[x - 1])) &&
+               std::isdigit(static_cast<unsigned char>(type[x + 1])) &&
+               std::isalpha(static_cast<unsigned char>(type[0]));
     }
 
     static bool IsShaderKind(VariableKind k) {
@@ -380,7 +402,7 @@ private:
     }
 
     static ShaderStage StageOf(VariableKind k) {
-        return k == VariableKind::VertexShader ? ShaderStage::Vertex
+        return k == VariableKind::VertexShader     ? ShaderStage::Vertex
                : k == VariableKind::GeometryShader ? ShaderStage::Geometry
                                                    : ShaderStage::Pixel;
     }
@@ -418,7 +440,8 @@ private:
             if (ts_.Accept("[")) {
                 const Token& i = ts_.Next();
                 double n = 0;
-                if (i.kind != Token::Kind::Number || !WholeNumber(i.text, n) || n > 255) Fail(i, "malformed index of " + field.text);
+                if (i.kind != Token::Kind::Number || !WholeNumber(i.text, n) || n > 255)
+                    Fail(i, "malformed index of " + field.text);
                 index = static_cast<std::uint32_t>(n);
                 Expect("]");
             }
@@ -610,7 +633,8 @@ private:
             if (!legacy) Expect(",");
             const Token& entry = ExpectIdentifier("an entry point");
             Expect("(");
-            if (!ts_.Peek().Is(")")) Fail(ts_.Peek(), "arguments to entry point '" + entry.text + "' are not supported");
+            if (!ts_.Peek().Is(")"))
+                Fail(ts_.Peek(), "arguments to entry point '" + entry.text + "' are not supported");
             Expect(")");
             if (!legacy) Expect(")");
             CheckProfile(profile, stage);
@@ -647,19 +671,23 @@ private:
             Fail(profile, "unknown shader profile '" + p + "'");
         }
         if (p.rfind(prefix, 0) != 0) {
-            diagnostics_.Error(At(profile), "a " + StageName(stage) + " shader needs a " + prefix + " profile, not '" + p + "'");
+            diagnostics_.Error(At(profile),
+                               "a " + StageName(stage) + " shader needs a " + prefix + " profile, not '" + p + "'");
             return;
         }
         if (p[3] == '4' && (p[5] == '0' || p[5] == '1')) return;
         if (p[3] < '4') {
             if (options_.strict) {
-                diagnostics_.Error(At(profile), "legacy profile '" + p + "' is rejected under strictness; use " + prefix + "4_0");
+                diagnostics_.Error(At(profile),
+                                   "legacy profile '" + p + "' is rejected under strictness; use " + prefix + "4_0");
             } else {
-                diagnostics_.Error(At(profile), "profile '" + p + "' is not supported in fx_4_0; use " + prefix + "4_0");
+                diagnostics_.Error(At(profile),
+                                   "profile '" + p + "' is not supported in fx_4_0; use " + prefix + "4_0");
             }
             return;
         }
-        diagnostics_.Error(At(profile), "profile '" + p + "' is not supported in fx_4_0; use " + prefix + "4_0 or " + prefix + "4_1");
+        diagnostics_.Error(
+            At(profile), "profile '" + p + "' is not supported in fx_4_0; use " + prefix + "4_0 or " + prefix + "4_1");
     }
 
     int StateReference(VariableKind kind, const char* what) {
@@ -736,7 +764,9 @@ private:
             pass.blend.state = StateReference(VariableKind::BlendState, "BlendState");
             Expect(",");
             auto factor = Numbers(4, "a blend factor of four numbers");
-            for (int i = 0; i < 4; ++i) pass.blend.factor[static_cast<std::size_t>(i)] = static_cast<float>(factor[static_cast<std::size_t>(i)]);
+            for (int i = 0; i < 4; ++i)
+                pass.blend.factor[static_cast<std::size_t>(i)] =
+                    static_cast<float>(factor[static_cast<std::size_t>(i)]);
             Expect(",");
             pass.blend.sampleMask = static_cast<std::uint32_t>(Mask(Numbers(1, "a sample mask")[0]));
         } else if (s.Is("SetDepthStencilState")) {

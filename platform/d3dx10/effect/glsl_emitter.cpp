@@ -43,7 +43,8 @@ public:
             if (producer >= 0) {
                 ok = Connect(producer, s, *compilers[static_cast<std::size_t>(producer)],
                              interfaces[static_cast<std::size_t>(producer)], *compilers[static_cast<std::size_t>(s)],
-                             interfaces[static_cast<std::size_t>(s)]) && ok;
+                             interfaces[static_cast<std::size_t>(s)]) &&
+                     ok;
             }
             producer = s;
         }
@@ -62,7 +63,8 @@ public:
                 compilers[s]->set_common_options(options);
                 out.glsl[s] = compilers[s]->compile();
             } catch (const spirv_cross::CompilerError& e) {
-                diagnostics_.Error(where_, label_ + ": the " + kStageNames[s] + " shader cannot be translated: " + e.what());
+                diagnostics_.Error(where_,
+                                   label_ + ": the " + kStageNames[s] + " shader cannot be translated: " + e.what());
                 return false;
             }
         }

@@ -46,12 +46,14 @@ std::vector<Token> Lex(const PreprocessedSource& source, Diagnostics& diagnostic
         if (IsIdentifierStart(c)) {
             while (i < s.size() && IsIdentifierChar(s[i])) ++i;
             t.kind = Token::Kind::Identifier;
-        } else if (std::isdigit(u) || (c == '.' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+        } else if (std::isdigit(u) ||
+                   (c == '.' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
             ++i;
             while (i < s.size()) {
                 char d = s[i];
                 if ((d == '+' || d == '-') && (s[i - 1] == 'e' || s[i - 1] == 'E') &&
-                    !(s[t.offset] == '0' && t.offset + 1 < s.size() && (s[t.offset + 1] == 'x' || s[t.offset + 1] == 'X'))) {
+                    !(s[t.offset] == '0' && t.offset + 1 < s.size() &&
+                      (s[t.offset + 1] == 'x' || s[t.offset + 1] == 'X'))) {
                     ++i;
                 } else if (IsIdentifierChar(d) || d == '.') {
                     ++i;

@@ -82,7 +82,8 @@ public:
             }
             bool space = t.spaceBefore;
             if (!replacement.empty()) replacement.front().spaceBefore = space;
-            tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(i), tokens.begin() + static_cast<std::ptrdiff_t>(end));
+            tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(i),
+                         tokens.begin() + static_cast<std::ptrdiff_t>(end));
             tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(i), replacement.begin(), replacement.end());
             // Keep the replacement from fusing with what follows it.
             if (i + replacement.size() < tokens.size()) tokens[i + replacement.size()].spaceBefore = true;
@@ -111,8 +112,7 @@ private:
                 }
                 --depth;
             }
-            bool separates = depth == 0 && a.Is(",") &&
-                             !(m.variadic && arguments.size() == m.parameters.size());
+            bool separates = depth == 0 && a.Is(",") && !(m.variadic && arguments.size() == m.parameters.size());
             if (separates) {
                 arguments.emplace_back();
             } else {
@@ -210,9 +210,9 @@ private:
 
 bool MacroTable::Define(const std::string& name, Macro macro) {
     auto it = macros_.find(name);
-    bool same = it == macros_.end() ||
-                (it->second.functionLike == macro.functionLike && it->second.parameters == macro.parameters &&
-                 SameTokens(it->second.body, macro.body));
+    bool same =
+        it == macros_.end() || (it->second.functionLike == macro.functionLike &&
+                                it->second.parameters == macro.parameters && SameTokens(it->second.body, macro.body));
     macro.id = nextId_++;
     macros_[name] = std::move(macro);
     return same;

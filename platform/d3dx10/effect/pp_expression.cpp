@@ -47,8 +47,8 @@ private:
     // Precedence climbing over the binary operators, lowest level first.
     std::int64_t Binary(int level) {
         static const std::vector<std::vector<const char*>> kLevels = {
-            {"||"}, {"&&"}, {"|"}, {"^"}, {"&"}, {"==", "!="}, {"<", ">", "<=", ">="}, {"<<", ">>"}, {"+", "-"},
-            {"*", "/", "%"}};
+            {"||"},       {"&&"},     {"|"},          {"^"}, {"&"}, {"==", "!="}, {"<", ">", "<=", ">="},
+            {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"}};
         if (level == static_cast<int>(kLevels.size())) return Unary();
         std::int64_t left = Binary(level + 1);
         for (;;) {
@@ -120,8 +120,8 @@ private:
 
     static std::int64_t Number(const std::string& text) {
         std::string digits = text;
-        while (!digits.empty() && (digits.back() == 'u' || digits.back() == 'U' || digits.back() == 'l' ||
-                                   digits.back() == 'L')) {
+        while (!digits.empty() &&
+               (digits.back() == 'u' || digits.back() == 'U' || digits.back() == 'l' || digits.back() == 'L')) {
             digits.pop_back();
         }
         bool hex = digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');

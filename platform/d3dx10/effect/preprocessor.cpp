@@ -188,8 +188,8 @@ private:
     struct File {
         std::string name;
         std::uint32_t index = 0;
-        std::uint32_t display = 0;  // the file name messages show (changed by #line)
-        std::int64_t lineDelta = 0;   // added to physical line numbers (changed by #line)
+        std::uint32_t display = 0;   // the file name messages show (changed by #line)
+        std::int64_t lineDelta = 0;  // added to physical line numbers (changed by #line)
         unsigned depth = 0;
         std::vector<std::string> lines;
 
@@ -231,7 +231,8 @@ private:
                 return;
             }
             if (r == ExpandResult::Failed || k >= f.lines.size() || IsDirective(f.lines[k])) {
-                diagnostics_.Error(f.Here(first), r == ExpandResult::Failed ? error : "unterminated macro argument list");
+                diagnostics_.Error(f.Here(first),
+                                   r == ExpandResult::Failed ? error : "unterminated macro argument list");
                 Emit(f, "", first);
                 return;
             }
@@ -337,7 +338,8 @@ private:
             }
             bool paren = i + 1 < tokens.size() && tokens[i + 1].Is("(");
             std::size_t n = i + (paren ? 2 : 1);
-            if (n >= tokens.size() || !tokens[n].IsIdentifier() || (paren && (n + 1 >= tokens.size() || !tokens[n + 1].Is(")")))) {
+            if (n >= tokens.size() || !tokens[n].IsIdentifier() ||
+                (paren && (n + 1 >= tokens.size() || !tokens[n + 1].Is(")")))) {
                 diagnostics_.Error(here, "'defined' needs a macro name");
                 return false;
             }
@@ -466,8 +468,8 @@ private:
 
 }  // namespace
 
-PreprocessedSource Preprocess(const std::string& fileName, const std::string& contents,
-                              const MacroDefinitions& defines, const IncludeOpener& open, Diagnostics& diagnostics) {
+PreprocessedSource Preprocess(const std::string& fileName, const std::string& contents, const MacroDefinitions& defines,
+                              const IncludeOpener& open, Diagnostics& diagnostics) {
     Preprocessor p(open, diagnostics);
     for (const auto& [name, value] : defines) p.Define(name, value);
     p.ProcessFile(fileName, contents, 0);

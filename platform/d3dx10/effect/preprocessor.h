@@ -36,8 +36,8 @@ bool OpenIncludeFromFileSystem(const std::string& requested, bool system, const 
 
 // Preprocesses `contents` of `fileName`. Errors go to `diagnostics`; the output is still complete,
 // so later stages can be skipped by the caller when errors were found.
-PreprocessedSource Preprocess(const std::string& fileName, const std::string& contents,
-                              const MacroDefinitions& defines, const IncludeOpener& open, Diagnostics& diagnostics);
+PreprocessedSource Preprocess(const std::string& fileName, const std::string& contents, const MacroDefinitions& defines,
+                              const IncludeOpener& open, Diagnostics& diagnostics);
 
 inline constexpr unsigned kMaxIncludeDepth = 32;
 

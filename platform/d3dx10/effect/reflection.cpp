@@ -12,19 +12,27 @@ using spirv_cross::SPIRType;
 
 D3D10_SHADER_VARIABLE_TYPE ScalarType(const SPIRType& t) {
     switch (t.basetype) {
-        case SPIRType::Int: return D3D10_SVT_INT;
-        case SPIRType::UInt: return D3D10_SVT_UINT;
-        case SPIRType::Boolean: return D3D10_SVT_BOOL;
-        default: return D3D10_SVT_FLOAT;
+        case SPIRType::Int:
+            return D3D10_SVT_INT;
+        case SPIRType::UInt:
+            return D3D10_SVT_UINT;
+        case SPIRType::Boolean:
+            return D3D10_SVT_BOOL;
+        default:
+            return D3D10_SVT_FLOAT;
     }
 }
 
 const char* ScalarName(D3D10_SHADER_VARIABLE_TYPE t) {
     switch (t) {
-        case D3D10_SVT_INT: return "int";
-        case D3D10_SVT_UINT: return "uint";
-        case D3D10_SVT_BOOL: return "bool";
-        default: return "float";
+        case D3D10_SVT_INT:
+            return "int";
+        case D3D10_SVT_UINT:
+            return "uint";
+        case D3D10_SVT_BOOL:
+            return "bool";
+        default:
+            return "float";
     }
 }
 

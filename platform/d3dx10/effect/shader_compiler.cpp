@@ -16,9 +16,12 @@ constexpr const char* kSourceName = "fx";
 
 EShLanguage Language(ShaderStage s) {
     switch (s) {
-        case ShaderStage::Vertex: return EShLangVertex;
-        case ShaderStage::Geometry: return EShLangGeometry;
-        default: return EShLangFragment;
+        case ShaderStage::Vertex:
+            return EShLangVertex;
+        case ShaderStage::Geometry:
+            return EShLangGeometry;
+        default:
+            return EShLangFragment;
     }
 }
 
@@ -69,7 +72,8 @@ void Report(const std::string& log, const CompileRequest& r, Diagnostics& diagno
                     where = r.source->Where(static_cast<std::uint32_t>(l), column);
                 }
             }
-        } else if (rest.find("compilation errors") != std::string::npos || rest.find("No code generated") != std::string::npos) {
+        } else if (rest.find("compilation errors") != std::string::npos ||
+                   rest.find("No code generated") != std::string::npos) {
             continue;  // the summary line adds nothing
         } else {
             rest = stageName[static_cast<int>(r.stage)] + " shader '" + r.entry + "': " + rest;
@@ -131,7 +135,8 @@ bool CompileHlsl(const CompileRequest& r, Diagnostics& diagnostics, std::vector<
     glslang::GlslangToSpv(*program.getIntermediate(language), spirv, &logger, &options);
     std::string problems = logger.getAllMessages();
     if (spirv.empty()) {
-        diagnostics.Error(r.fallback, "shader '" + r.entry + "' produced no code" + (problems.empty() ? "" : ": " + problems));
+        diagnostics.Error(r.fallback,
+                          "shader '" + r.entry + "' produced no code" + (problems.empty() ? "" : ": " + problems));
         return false;
     }
     return true;

@@ -13,11 +13,11 @@
 namespace platform::effect {
 
 struct CompileRequest {
-    const std::string* hlsl = nullptr;  // the front end's output: one line per preprocessed line
+    const std::string* hlsl = nullptr;           // the front end's output: one line per preprocessed line
     const PreprocessedSource* source = nullptr;  // maps those lines back to files
     std::string entry;
     ShaderStage stage = ShaderStage::Vertex;
-    bool optimize = true;         // legalises HLSL; off keeps every uniform for reflection
+    bool optimize = true;          // legalises HLSL; off keeps every uniform for reflection
     bool rowMajorDefault = false;  // the row-major packing flag
     Location fallback;             // where messages without a line of their own go
 };

@@ -99,9 +99,12 @@ std::string SamplerField(D3D10_SAMPLER_DESC& d, const std::string& f, std::optio
     }
     if (index) return NoIndex(index, f);
     if (SameName(f, "Filter")) return r.Enum(d.Filter, FilterByName, "a filter such as MIN_MAG_MIP_LINEAR");
-    if (SameName(f, "AddressU")) return r.Enum(d.AddressU, AddressModeByName, "Wrap, Mirror, Clamp, Border or Mirror_Once");
-    if (SameName(f, "AddressV")) return r.Enum(d.AddressV, AddressModeByName, "Wrap, Mirror, Clamp, Border or Mirror_Once");
-    if (SameName(f, "AddressW")) return r.Enum(d.AddressW, AddressModeByName, "Wrap, Mirror, Clamp, Border or Mirror_Once");
+    if (SameName(f, "AddressU"))
+        return r.Enum(d.AddressU, AddressModeByName, "Wrap, Mirror, Clamp, Border or Mirror_Once");
+    if (SameName(f, "AddressV"))
+        return r.Enum(d.AddressV, AddressModeByName, "Wrap, Mirror, Clamp, Border or Mirror_Once");
+    if (SameName(f, "AddressW"))
+        return r.Enum(d.AddressW, AddressModeByName, "Wrap, Mirror, Clamp, Border or Mirror_Once");
     if (SameName(f, "MipLODBias")) return r.Float(d.MipLODBias);
     if (SameName(f, "MaxAnisotropy")) return r.Unsigned(d.MaxAnisotropy, 16);
     if (SameName(f, "ComparisonFunc")) return r.Enum(d.ComparisonFunc, ComparisonByName, "a comparison such as LESS");
@@ -138,7 +141,8 @@ std::string StencilFaceField(D3D10_DEPTH_STENCILOP_DESC& face, const std::string
     if (SameName(suffix, "StencilFail")) return r.Enum(face.StencilFailOp, StencilOpByName, opsText);
     if (SameName(suffix, "StencilDepthFail")) return r.Enum(face.StencilDepthFailOp, StencilOpByName, opsText);
     if (SameName(suffix, "StencilPass")) return r.Enum(face.StencilPassOp, StencilOpByName, opsText);
-    if (SameName(suffix, "StencilFunc")) return r.Enum(face.StencilFunc, ComparisonByName, "a comparison such as ALWAYS");
+    if (SameName(suffix, "StencilFunc"))
+        return r.Enum(face.StencilFunc, ComparisonByName, "a comparison such as ALWAYS");
     return "unknown DepthStencilState field '" + r.field + "'";
 }
 
@@ -186,11 +190,16 @@ void ResetState(Variable& v) {
 std::string ApplyStateField(Variable& v, const std::string& field, std::optional<std::uint32_t> index,
                             const ConstantValue& value) {
     switch (v.kind) {
-        case VariableKind::Sampler: return SamplerField(v.sampler, field, index, value);
-        case VariableKind::BlendState: return BlendField(v.blend, field, index, value);
-        case VariableKind::DepthStencilState: return DepthStencilField(v.depthStencil, field, index, value);
-        case VariableKind::RasterizerState: return RasterizerField(v.rasterizer, field, index, value);
-        default: return "'" + v.name + "' is not a state object";
+        case VariableKind::Sampler:
+            return SamplerField(v.sampler, field, index, value);
+        case VariableKind::BlendState:
+            return BlendField(v.blend, field, index, value);
+        case VariableKind::DepthStencilState:
+            return DepthStencilField(v.depthStencil, field, index, value);
+        case VariableKind::RasterizerState:
+            return RasterizerField(v.rasterizer, field, index, value);
+        default:
+            return "'" + v.name + "' is not a state object";
     }
 }
 

@@ -237,7 +237,9 @@ public:
 
 private:
     // A matrix is 16 floats, row by row; the variable's rows and columns are its top-left corner.
-    static UINT Index(UINT row, UINT column, bool transposed) { return transposed ? column * 4 + row : row * 4 + column; }
+    static UINT Index(UINT row, UINT column, bool transposed) {
+        return transposed ? column * 4 + row : row * 4 + column;
+    }
 
     HRESULT Set(const float* data, UINT offset, UINT count, bool transposed) {
         if (!Writable()) return E_FAIL;
@@ -345,18 +347,26 @@ BufferStore* EffectStore::MakeBuffer(std::vector<std::uint8_t> bytes) {
 
 ID3D10EffectVariable* EffectStore::MakeVariable(VariableData data, VariableKind kind) {
     switch (kind) {
-        case VariableKind::Texture: return Make<ShaderResourceView>(this, std::move(data), true);
-        case VariableKind::String: return Make<StringView>(this, std::move(data), true);
-        case VariableKind::Numeric: break;
-        default: return Make<PlainView>(this, std::move(data), true);
+        case VariableKind::Texture:
+            return Make<ShaderResourceView>(this, std::move(data), true);
+        case VariableKind::String:
+            return Make<StringView>(this, std::move(data), true);
+        case VariableKind::Numeric:
+            break;
+        default:
+            return Make<PlainView>(this, std::move(data), true);
     }
     const TypeLayout& one = data.type->element ? *data.type->element : *data.type;
     switch (one.typeClass) {
-        case D3D10_SVC_SCALAR: return Make<ScalarView>(this, std::move(data), true);
-        case D3D10_SVC_VECTOR: return Make<VectorView>(this, std::move(data), true);
+        case D3D10_SVC_SCALAR:
+            return Make<ScalarView>(this, std::move(data), true);
+        case D3D10_SVC_VECTOR:
+            return Make<VectorView>(this, std::move(data), true);
         case D3D10_SVC_MATRIX_ROWS:
-        case D3D10_SVC_MATRIX_COLUMNS: return Make<MatrixView>(this, std::move(data), true);
-        default: break;
+        case D3D10_SVC_MATRIX_COLUMNS:
+            return Make<MatrixView>(this, std::move(data), true);
+        default:
+            break;
     }
     if (!data.type->element) {
         for (const auto& m : one.members) {

@@ -36,7 +36,7 @@ struct VariableData {
     std::shared_ptr<const TypeLayout> type;
     BufferStore* buffer = nullptr;  // numeric values live here, at `offset`
     std::uint32_t offset = 0;
-    bool readOnly = false;  // annotations
+    bool readOnly = false;                      // annotations
     ID3D10ShaderResourceView** view = nullptr;  // a texture variable's slot
     std::string text;                           // a string's value
     ID3D10EffectConstantBuffer* parent = nullptr;
