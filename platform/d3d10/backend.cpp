@@ -30,6 +30,8 @@ void SetProgram(ID3D10Device* device, GLuint program) {
     if (device) Impl(device)->SetProgram(program);
 }
 
+GLuint CurrentProgram(ID3D10Device* device) { return device ? Impl(device)->Program() : 0; }
+
 void InvalidateState(ID3D10Device* device) {
     if (device) Impl(device)->InvalidateState();
 }

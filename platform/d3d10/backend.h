@@ -30,6 +30,9 @@ void BindShaderResource(ID3D10Device* device, GLuint unit, ID3D10ShaderResourceV
 
 // The program the device draws with; set by the effect framework, the font and the sprite.
 void SetProgram(ID3D10Device* device, GLuint program);
+// The program the device will draw with next (what SetProgram last gave it), for users that borrow the
+// pipeline and give it back.
+GLuint CurrentProgram(ID3D10Device* device);
 // Texture units, sampler units and uniform-buffer binding points are bound by their users directly;
 // the device caches everything else. Call this after changing cached GL state behind its back.
 void InvalidateState(ID3D10Device* device);

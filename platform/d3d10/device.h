@@ -76,6 +76,7 @@ public:
 
     // Layer-internal.
     void SetProgram(GLuint program);
+    GLuint Program() const { return program_; }
     void InvalidateState();
     // 2D, 2D-array and cube textures of one texel that reads (0, 0, 0, 0); made on first use.
     const std::array<GLuint, 3>& ZeroTextures();

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/d3dx10core.h"
+#include "platform/d3d10/backend.h"
+#include "tests/support/device.h"
 #include "tests/text/text_target.h"
 #include "text/font.h"
 
@@ -309,9 +311,18 @@ TEST_F(FontTest, DrawingLeavesTheDeviceBindingsAlone) {
     const FLOAT factor[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     device->OMSetBlendState(blend, factor, 0x0F);
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_LINELIST);
+    // A program the caller has set but not drawn with yet: the next draw must still use it.
+    const unsigned program = testsupport::CompileProgram(
+        "#version 450\nvoid main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n",
+        "#version 450\nout vec4 colour; void main() { colour = vec4(1.0); }\n");
+    ASSERT_NE(program, 0u);
+    platform::d3d10::SetProgram(device, program);
 
     RECT rect{10, 10, 250, 100};
     EXPECT_EQ(font->DrawTextA(nullptr, "state", -1, &rect, 0, D3DXCOLOR(1, 1, 1, 1)), 20);
+    EXPECT_EQ(platform::d3d10::CurrentProgram(device), program);
+    platform::d3d10::SetProgram(device, 0);
+    testsupport::DeleteProgram(program);
 
     ID3D10BlendState* bound = nullptr;
     FLOAT boundFactor[4] = {};

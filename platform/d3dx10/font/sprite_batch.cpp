@@ -98,9 +98,7 @@ public:
         device->RSGetState(&rasterizer_);
         device->IAGetInputLayout(&inputLayout_);
         device->IAGetPrimitiveTopology(&topology_);
-        GLint program = 0;
-        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-        program_ = GLuint(program);
+        program_ = d3d10::CurrentProgram(device);
     }
     ~SavedBindings() {
         device_->OMSetBlendState(blend_, blendFactor_, sampleMask_);
