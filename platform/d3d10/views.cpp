@@ -56,70 +56,55 @@ template class View<ID3D10RenderTargetView, D3D10_RENDER_TARGET_VIEW_DESC>;
 template class View<ID3D10DepthStencilView, D3D10_DEPTH_STENCIL_VIEW_DESC>;
 template class View<ID3D10ShaderResourceView, D3D10_SHADER_RESOURCE_VIEW_DESC>;
 
-HRESULT DescribeRenderTargetView(Texture2D* texture, const D3D10_RENDER_TARGET_VIEW_DESC* desc,
-                                 D3D10_RENDER_TARGET_VIEW_DESC& r) {
+namespace {
+
+// Render-target and depth-stencil views share their shape: a 2D view of a one-slice texture, or a
+// 2D-array view of a slice range, of one mip level.
+template <class Desc, class Dimension>
+HRESULT DescribeTargetView(Texture2D* texture, const Desc* desc, Desc& r, UINT bindFlag, unsigned capability,
+                           Dimension single, Dimension array) {
     const D3D10_TEXTURE2D_DESC& t = texture->Desc();
-    if (!(t.BindFlags & D3D10_BIND_RENDER_TARGET)) return E_INVALIDARG;
+    if (!(t.BindFlags & bindFlag)) return E_INVALIDARG;
     if (!desc) {
-        r = D3D10_RENDER_TARGET_VIEW_DESC{};
+        r = Desc{};
         r.Format = t.Format;
         if (t.ArraySize == 1) {
-            r.ViewDimension = D3D10_RTV_DIMENSION_TEXTURE2D;
+            r.ViewDimension = single;
         } else {
-            r.ViewDimension = D3D10_RTV_DIMENSION_TEXTURE2DARRAY;
+            r.ViewDimension = array;
             r.Texture2DArray.ArraySize = t.ArraySize;
         }
     } else {
         r = *desc;
     }
-    const FormatInfo* format = ViewFormat(texture, r.Format, kCapRenderTarget);
+    const FormatInfo* format = ViewFormat(texture, r.Format, capability);
     if (!format) return E_INVALIDARG;
     r.Format = format->format;
-    switch (r.ViewDimension) {
-        case D3D10_RTV_DIMENSION_TEXTURE2D:
-            if (t.ArraySize != 1 || r.Texture2D.MipSlice >= t.MipLevels) return E_INVALIDARG;
-            return S_OK;
-        case D3D10_RTV_DIMENSION_TEXTURE2DARRAY:
-            if (r.Texture2DArray.MipSlice >= t.MipLevels ||
-                !SliceRangeFits(texture, r.Texture2DArray.FirstArraySlice, r.Texture2DArray.ArraySize))
-                return E_INVALIDARG;
-            return S_OK;
-        default:
-            return E_INVALIDARG;
+    if (r.ViewDimension == single) {
+        if (t.ArraySize != 1 || r.Texture2D.MipSlice >= t.MipLevels) return E_INVALIDARG;
+        return S_OK;
     }
+    if (r.ViewDimension == array) {
+        if (r.Texture2DArray.MipSlice >= t.MipLevels ||
+            !SliceRangeFits(texture, r.Texture2DArray.FirstArraySlice, r.Texture2DArray.ArraySize))
+            return E_INVALIDARG;
+        return S_OK;
+    }
+    return E_INVALIDARG;
+}
+
+}  // namespace
+
+HRESULT DescribeRenderTargetView(Texture2D* texture, const D3D10_RENDER_TARGET_VIEW_DESC* desc,
+                                 D3D10_RENDER_TARGET_VIEW_DESC& r) {
+    return DescribeTargetView(texture, desc, r, D3D10_BIND_RENDER_TARGET, kCapRenderTarget,
+                              D3D10_RTV_DIMENSION_TEXTURE2D, D3D10_RTV_DIMENSION_TEXTURE2DARRAY);
 }
 
 HRESULT DescribeDepthStencilView(Texture2D* texture, const D3D10_DEPTH_STENCIL_VIEW_DESC* desc,
                                  D3D10_DEPTH_STENCIL_VIEW_DESC& r) {
-    const D3D10_TEXTURE2D_DESC& t = texture->Desc();
-    if (!(t.BindFlags & D3D10_BIND_DEPTH_STENCIL)) return E_INVALIDARG;
-    if (!desc) {
-        r = D3D10_DEPTH_STENCIL_VIEW_DESC{};
-        r.Format = t.Format;
-        if (t.ArraySize == 1) {
-            r.ViewDimension = D3D10_DSV_DIMENSION_TEXTURE2D;
-        } else {
-            r.ViewDimension = D3D10_DSV_DIMENSION_TEXTURE2DARRAY;
-            r.Texture2DArray.ArraySize = t.ArraySize;
-        }
-    } else {
-        r = *desc;
-    }
-    const FormatInfo* format = ViewFormat(texture, r.Format, kCapDepthStencil);
-    if (!format) return E_INVALIDARG;
-    r.Format = format->format;
-    switch (r.ViewDimension) {
-        case D3D10_DSV_DIMENSION_TEXTURE2D:
-            if (t.ArraySize != 1 || r.Texture2D.MipSlice >= t.MipLevels) return E_INVALIDARG;
-            return S_OK;
-        case D3D10_DSV_DIMENSION_TEXTURE2DARRAY:
-            if (r.Texture2DArray.MipSlice >= t.MipLevels ||
-                !SliceRangeFits(texture, r.Texture2DArray.FirstArraySlice, r.Texture2DArray.ArraySize))
-                return E_INVALIDARG;
-            return S_OK;
-        default:
-            return E_INVALIDARG;
-    }
+    return DescribeTargetView(texture, desc, r, D3D10_BIND_DEPTH_STENCIL, kCapDepthStencil,
+                              D3D10_DSV_DIMENSION_TEXTURE2D, D3D10_DSV_DIMENSION_TEXTURE2DARRAY);
 }
 
 HRESULT DescribeShaderResourceView(Texture2D* texture, const D3D10_SHADER_RESOURCE_VIEW_DESC* desc,
