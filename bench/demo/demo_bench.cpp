@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "bench/demo/allocation_counter.h"
+#include "bench/support/allocation_counter.h"
 #include "bench/demo/demo_scene.h"
 #include "bench/demo/gl_baseline.h"
 #include "device/graphics_device.h"

@@ -9,7 +9,7 @@
 #include <map>
 #include <sstream>
 
-#include "bench/effect/allocation_counter.h"
+#include "bench/support/allocation_counter.h"
 #include "platform/d3d10/backend.h"
 #include "platform/d3dx10.h"
 #include "platform/d3dx10/effect/front_end.h"
@@ -212,13 +212,13 @@ void Report(benchmark::State& state, unsigned long allocations, std::uint64_t up
 void ApplyAndDrawUnchanged(benchmark::State& state) {
     Scene scene;
     scene.pass->Apply(0);
-    auto allocations = AllocationCount();
+    auto allocationsBefore = allocations::Count();
     auto uploads = ConstantBufferUploads();
     for (auto _ : state) {
         scene.pass->Apply(0);
         Device()->Draw(3, 0);
     }
-    Report(state, AllocationCount() - allocations, ConstantBufferUploads() - uploads);
+    Report(state, allocations::Count() - allocationsBefore, ConstantBufferUploads() - uploads);
     glFinish();
 }
 
@@ -226,16 +226,16 @@ void ApplyAndDrawUnchanged(benchmark::State& state) {
 void ApplyOnlyUnchanged(benchmark::State& state) {
     Scene scene;
     scene.pass->Apply(0);
-    auto allocations = AllocationCount();
+    auto allocationsBefore = allocations::Count();
     auto uploads = ConstantBufferUploads();
     for (auto _ : state) scene.pass->Apply(0);
-    Report(state, AllocationCount() - allocations, ConstantBufferUploads() - uploads);
+    Report(state, allocations::Count() - allocationsBefore, ConstantBufferUploads() - uploads);
 }
 
 void ApplyAndDrawOneMatrixChanged(benchmark::State& state) {
     Scene scene;
     D3DXMATRIX m(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
-    auto allocations = AllocationCount();
+    auto allocationsBefore = allocations::Count();
     auto uploads = ConstantBufferUploads();
     for (auto _ : state) {
         m._41 = m._41 == 0 ? 0.01f : 0;
@@ -243,7 +243,7 @@ void ApplyAndDrawOneMatrixChanged(benchmark::State& state) {
         scene.pass->Apply(0);
         Device()->Draw(3, 0);
     }
-    Report(state, AllocationCount() - allocations, ConstantBufferUploads() - uploads);
+    Report(state, allocations::Count() - allocationsBefore, ConstantBufferUploads() - uploads);
     glFinish();
 }
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "bench/targets/allocation_counter.h"
+#include "bench/support/allocation_counter.h"
 #include "device/graphics_device.h"
 #include "platform/d3d10/backend.h"
 #include "targets/render_target_array.h"
@@ -171,20 +171,20 @@ bool CheckSteadyState() {
         return false;
     }
     // Likewise the allocation counter must see an allocation.
-    const unsigned long allocationsAtProbe = AllocationCount();
+    const unsigned long allocationsAtProbe = allocations::Count();
     std::string* probeText = new std::string(64, 'x');
     benchmark::DoNotOptimize(probeText);
     delete probeText;
-    if (AllocationCount() == allocationsAtProbe) {
+    if (allocations::Count() == allocationsAtProbe) {
         InstallCountingHooks(false);
         std::printf("the allocation counter does not see allocations\n");
         return false;
     }
-    const unsigned long allocationsBefore = AllocationCount();
+    const unsigned long allocationsBefore = allocations::Count();
     const unsigned long objectsBefore = glObjectsCreated;
     for (int i = 0; i < 1000; ++i) WrapperSetAndClear();
     glFinish();
-    const unsigned long madeAllocations = AllocationCount() - allocationsBefore;
+    const unsigned long madeAllocations = allocations::Count() - allocationsBefore;
     const unsigned long madeObjects = glObjectsCreated - objectsBefore;
     InstallCountingHooks(false);
     std::printf("steady state over 1000 Set + Clear: %lu allocations, %lu GL objects created\n", madeAllocations,

@@ -12,26 +12,8 @@
 
 #include "platform/d3d10.h"
 #include "platform/d3d10/backend.h"
+#include "bench/support/allocation_counter.h"
 #include "platform/d3dx10core.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// Counts every allocation of the process; the pair stays malloc/free. (GCC sees through the inlined
-// pair and mistakes it for a mismatch.)
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -172,13 +154,13 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
     scene.DrawOverlay();
     scene.DrawOverlay();
     long frames = 0;
-    long before = allocations.load();
+    long before = long(allocations::Count());
     for (auto _ : state) {
         scene.DrawOverlay();
         ++frames;
     }
     glFinish();
-    double perFrame = double(allocations.load() - before) / double(frames);
+    double perFrame = double(long(allocations::Count()) - before) / double(frames);
     state.counters["allocations_per_frame"] = perFrame;
     if (perFrame != 0) state.SkipWithError("the overlay allocates per frame after warm-up");
 }

@@ -1,4 +1,4 @@
-#include "bench/demo/allocation_counter.h"
+#include "bench/support/allocation_counter.h"
 
 #include <execinfo.h>
 #include <unistd.h>
