@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 
 #include "app/app.h"
 #include "device/graphics_device.h"
@@ -16,20 +15,7 @@
 #include "tests/support/device.h"
 #include "tests/support/image.h"
 
-namespace {
-
-std::atomic<bool> countAllocations{false};
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (countAllocations) ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/scene/allocation_count.h"
 
 namespace {
 
@@ -244,11 +230,11 @@ TEST_F(SceneTest, AFrameOfTheDemonstrationAllocatesNothingOnceWarm) {
     CreateOverlayFont();
     ASSERT_TRUE(CreateScene());
     for (int i = 0; i < 5; ++i) RenderFrame();
-    allocations = 0;
-    countAllocations = true;
+    testscene::allocations = 0;
+    testscene::countAllocations = true;
     for (int i = 0; i < 20; ++i) RenderFrame();
-    countAllocations = false;
-    EXPECT_EQ(allocations.load(), 0) << "heap allocations in 20 frames";
+    testscene::countAllocations = false;
+    EXPECT_EQ(testscene::allocations.load(), 0) << "heap allocations in 20 frames";
     int liveWhileRunning = platform::LiveObjectCount();
     for (int i = 0; i < 5; ++i) RenderFrame();
     EXPECT_EQ(platform::LiveObjectCount(), liveWhileRunning) << "frames make no platform objects";
