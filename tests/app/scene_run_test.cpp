@@ -82,7 +82,9 @@ TEST_P(ScenePictures, MatchTheGoldenImage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Demo, ScenePictures,
-    testing::Values(GoldenCase{"demo_startup", {"--frames", "3"}},
+    testing::Values(// The first frame: the frame-rate line still reads "FPS 0 ".
+                    GoldenCase{"demo_first_frame", {"--frames", "1"}},
+                    GoldenCase{"demo_startup", {"--frames", "3"}},
                     // Yaw down to about 0.1 and pitch to about 0.3: the camera swings left and lower.
                     GoldenCase{"demo_after_keys", {"--frames", "3", "--keys", "1:LEFT*8,1:UP*10"}},
                     // Wider than tall: the picture stretches, as the projection keeps its aspect of 1.
