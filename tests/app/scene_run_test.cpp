@@ -163,6 +163,31 @@ TEST(SceneRun, AMissingMeshDoesNotStopTheProgram) {
     }
 }
 
+// With neither mesh there is nothing to draw but the frame itself: the back buffer cleared to blue and
+// the overlay's text inside its rectangles (10..500 x 10..200).
+TEST(SceneRun, WithoutBothMeshesTheFrameIsTheBlueClearAndTheText) {
+    TemporaryDirectory dir("no-meshes");
+    CopyDataWithout(dir.path(), {"room.x", "teapot.x"});
+    Outcome o;
+    testsupport::Image image = Shoot({"--frames", "5"}, dir.path(), &o);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    ASSERT_EQ(image.width, 784u);
+    ASSERT_EQ(image.height, 561u);
+    std::size_t notBlue = 0, text = 0;
+    for (unsigned y = 0; y < image.height; ++y) {
+        for (unsigned x = 0; x < image.width; ++x) {
+            const std::uint8_t* p = image.At(x, y);
+            const bool blue = p[0] == 0 && p[1] == 0 && p[2] == 255;
+            if (x >= 10 && x < 500 && y >= 10 && y < 200)
+                text += blue ? 0 : 1;
+            else
+                notBlue += blue ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(notBlue, 0u);
+    EXPECT_GT(text, 500u) << "the three lines are drawn";
+}
+
 TEST(SceneRun, ShutdownReleasesEffectFontRoomObjectCubeTargetAndTheDeviceLast) {
     Outcome o = RunProgram(Demo({"--headless", "--frames", "2", "--stats"}, true), kDataDir);
     ASSERT_EQ(o.exitCode, 0) << o.err;
