@@ -1,6 +1,7 @@
 #include "device/blend_state.h"
 
 #include "device/graphics_device.h"
+#include "device/release_interface.h"
 
 namespace {
 // Every sample of every pixel is written.
@@ -13,10 +14,7 @@ bool BlendState::Create(GraphicsDevice& graphicsDevice, D3D10_BLEND_DESC desc) {
 }
 
 void BlendState::Release() {
-    if (state) {
-        state->Release();
-        state = nullptr;
-    }
+    ReleaseInterface(state);
 }
 
 void BlendState::Set(GraphicsDevice& graphicsDevice) {

@@ -1,5 +1,7 @@
 #include "device/graphics_device.h"
 
+#include "device/release_interface.h"
+
 bool GraphicsDevice::Create(HWND window, UINT width, UINT height, bool fullscreen) {
     this->fullscreen = fullscreen;
 
@@ -111,20 +113,8 @@ void GraphicsDevice::Present() {
 
 void GraphicsDevice::Release() {
     if (device) device->ClearState();
-    if (renderTargetView) {
-        renderTargetView->Release();
-        renderTargetView = nullptr;
-    }
-    if (depthStencilView) {
-        depthStencilView->Release();
-        depthStencilView = nullptr;
-    }
-    if (swapChain) {
-        swapChain->Release();
-        swapChain = nullptr;
-    }
-    if (device) {
-        device->Release();
-        device = nullptr;
-    }
+    ReleaseInterface(renderTargetView);
+    ReleaseInterface(depthStencilView);
+    ReleaseInterface(swapChain);
+    ReleaseInterface(device);
 }

@@ -1,6 +1,7 @@
 #include "device/rasterizer_state.h"
 
 #include "device/graphics_device.h"
+#include "device/release_interface.h"
 
 bool RasterizerState::Create(GraphicsDevice& graphicsDevice, D3D10_RASTERIZER_DESC desc) {
     Release();
@@ -8,10 +9,7 @@ bool RasterizerState::Create(GraphicsDevice& graphicsDevice, D3D10_RASTERIZER_DE
 }
 
 void RasterizerState::Release() {
-    if (state) {
-        state->Release();
-        state = nullptr;
-    }
+    ReleaseInterface(state);
 }
 
 void RasterizerState::Set(GraphicsDevice& graphicsDevice) { graphicsDevice.GetDevice()->RSSetState(state); }

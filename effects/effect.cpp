@@ -1,6 +1,7 @@
 #include "effects/effect.h"
 
 #include "device/graphics_device.h"
+#include "device/release_interface.h"
 #include "platform/win32.h"
 
 bool Effect::Create(GraphicsDevice& device, const char* fileName) {
@@ -16,10 +17,7 @@ bool Effect::Create(GraphicsDevice& device, const char* fileName) {
 }
 
 void Effect::Release() {
-    if (effect) {
-        effect->Release();
-        effect = nullptr;
-    }
+    ReleaseInterface(effect);
 }
 
 ID3D10EffectVariable* Effect::GetVariableByIndex(UINT index) { return effect->GetVariableByIndex(index); }

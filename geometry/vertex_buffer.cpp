@@ -1,6 +1,7 @@
 #include "geometry/vertex_buffer.h"
 
 #include "device/graphics_device.h"
+#include "device/release_interface.h"
 
 bool VertexBuffer::Create(GraphicsDevice& graphicsDevice, UINT vertexCount, UINT stride, const void* data) {
     return CreateBuffer(graphicsDevice, vertexCount, stride, data, D3D10_USAGE_DEFAULT, 0);
@@ -45,12 +46,6 @@ void VertexBuffer::CreateInputLayout(GraphicsDevice& graphicsDevice, const D3D10
 }
 
 void VertexBuffer::Release() {
-    if (buffer) {
-        buffer->Release();
-        buffer = nullptr;
-    }
-    if (inputLayout) {
-        inputLayout->Release();
-        inputLayout = nullptr;
-    }
+    ReleaseInterface(buffer);
+    ReleaseInterface(inputLayout);
 }

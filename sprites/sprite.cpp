@@ -1,15 +1,13 @@
 #include "sprites/sprite.h"
 
 #include "device/graphics_device.h"
+#include "device/release_interface.h"
 #include "geometry/texture.h"
 
 bool Sprite::Create(GraphicsDevice& graphicsDevice) {
     HRESULT hr = D3DX10CreateSprite(graphicsDevice.GetDevice(), 64, &sprite);
     if (hr == S_OK) return true;
-    if (sprite) {
-        sprite->Release();
-        sprite = nullptr;
-    }
+    ReleaseInterface(sprite);
     return false;
 }
 
@@ -38,8 +36,5 @@ void Sprite::Draw(Texture& texture, float scaleX, float scaleY, float positionX,
 void Sprite::End() { sprite->End(); }
 
 void Sprite::Release() {
-    if (sprite) {
-        sprite->Release();
-        sprite = nullptr;
-    }
+    ReleaseInterface(sprite);
 }

@@ -1,6 +1,7 @@
 #include "targets/multi_render_target.h"
 
 #include "device/graphics_device.h"
+#include "device/release_interface.h"
 
 namespace {
 constexpr int slotCount = static_cast<int>(D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT);
@@ -124,17 +125,8 @@ void MultiRenderTarget::Clear(GraphicsDevice& graphicsDevice, float red, float g
 
 void MultiRenderTarget::Release() {
     for (int i = 0; i < count; ++i) {
-        if (renderTargetViews[i]) {
-            renderTargetViews[i]->Release();
-            renderTargetViews[i] = nullptr;
-        }
-        if (shaderResourceViews[i]) {
-            shaderResourceViews[i]->Release();
-            shaderResourceViews[i] = nullptr;
-        }
+        ReleaseInterface(renderTargetViews[i]);
+        ReleaseInterface(shaderResourceViews[i]);
     }
-    if (depthStencilView) {
-        depthStencilView->Release();
-        depthStencilView = nullptr;
-    }
+    ReleaseInterface(depthStencilView);
 }

@@ -1,6 +1,7 @@
 #include "targets/render_target.h"
 
 #include "device/graphics_device.h"
+#include "device/release_interface.h"
 
 bool RenderTarget::Create(GraphicsDevice& graphicsDevice, UINT width, UINT height, DXGI_FORMAT format, bool depth) {
     ID3D10Device* device = graphicsDevice.GetDevice();
@@ -110,16 +111,7 @@ void RenderTarget::Clear(GraphicsDevice& graphicsDevice, float red, float green,
 }
 
 void RenderTarget::Release() {
-    if (renderTargetView) {
-        renderTargetView->Release();
-        renderTargetView = nullptr;
-    }
-    if (shaderResourceView) {
-        shaderResourceView->Release();
-        shaderResourceView = nullptr;
-    }
-    if (depthStencilView) {
-        depthStencilView->Release();
-        depthStencilView = nullptr;
-    }
+    ReleaseInterface(renderTargetView);
+    ReleaseInterface(shaderResourceView);
+    ReleaseInterface(depthStencilView);
 }

@@ -1,6 +1,7 @@
 #include "targets/render_target_array.h"
 
 #include "device/graphics_device.h"
+#include "device/release_interface.h"
 
 bool RenderTargetArray::Create(GraphicsDevice& graphicsDevice, UINT width, UINT height, UINT arraySize,
                                DXGI_FORMAT format, bool depth, bool cube) {
@@ -122,16 +123,7 @@ void RenderTargetArray::Clear(GraphicsDevice& graphicsDevice, float red, float g
 }
 
 void RenderTargetArray::Release() {
-    if (renderTargetView) {
-        renderTargetView->Release();
-        renderTargetView = nullptr;
-    }
-    if (shaderResourceView) {
-        shaderResourceView->Release();
-        shaderResourceView = nullptr;
-    }
-    if (depthStencilView) {
-        depthStencilView->Release();
-        depthStencilView = nullptr;
-    }
+    ReleaseInterface(renderTargetView);
+    ReleaseInterface(shaderResourceView);
+    ReleaseInterface(depthStencilView);
 }

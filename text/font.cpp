@@ -1,6 +1,7 @@
 #include "text/font.h"
 
 #include "device/graphics_device.h"
+#include "device/release_interface.h"
 
 bool Font::CreateDefault(GraphicsDevice& graphicsDevice) { return Create(graphicsDevice, "Arial", 20); }
 
@@ -10,18 +11,12 @@ bool Font::Create(GraphicsDevice& graphicsDevice, const char* faceName, INT heig
                           OUT_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, faceName, &font);
     if (hr == S_OK) return true;
     // Only S_OK counts; whatever a lesser success handed out is given back so that no font is held.
-    if (font) {
-        font->Release();
-        font = nullptr;
-    }
+    ReleaseInterface(font);
     return false;
 }
 
 void Font::Release() {
-    if (font) {
-        font->Release();
-        font = nullptr;
-    }
+    ReleaseInterface(font);
 }
 
 void Font::Draw(const char* text, RECT rect) { Draw(text, rect, D3DXCOLOR(1.0f, 1.0f, 1.0f, 1.0f), 0); }
