@@ -37,3 +37,17 @@ void RecordMessageBoxes(bool record);
 std::vector<RecordedMessageBox> TakeRecordedMessageBoxes();
 
 }  // namespace platform
+
+namespace platform {
+
+// The reasons the layer recorded for its refusals and failed loads (see platform/core/diagnostics.h),
+// oldest first; `code` is S_OK for a reason that came with no code.
+struct Diagnostic {
+    std::string text;
+    HRESULT code;
+};
+std::vector<Diagnostic> TakeDiagnostics();
+// The newest recorded reason, or an empty string; it stays recorded.
+std::string LastDiagnostic();
+
+}  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/d3d10/device.h"
 
+#include "platform/core/diagnostics.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -286,12 +288,19 @@ void Device::PrepareBlit() {
 }
 
 HRESULT ValidateDeviceArguments(D3D10_DRIVER_TYPE driverType, HMODULE software, UINT flags, UINT sdkVersion) {
-    if (software != nullptr) return E_INVALIDARG;  // no software rasteriser modules here
+    if (flags & D3D10_CREATE_DEVICE_DEBUG) EchoDiagnostics();
+    if (software != nullptr)  // no software rasteriser modules here
+        return Refuse(E_INVALIDARG, "D3D10CreateDevice: Software must be null: no rasteriser modules load here");
     if (driverType != D3D10_DRIVER_TYPE_HARDWARE && driverType != D3D10_DRIVER_TYPE_REFERENCE &&
         driverType != D3D10_DRIVER_TYPE_WARP)
-        return E_INVALIDARG;
-    if (sdkVersion != D3D10_SDK_VERSION) return E_INVALIDARG;
-    if (flags & ~(D3D10_CREATE_DEVICE_SINGLETHREADED | D3D10_CREATE_DEVICE_DEBUG)) return E_INVALIDARG;
+        return Refuse(E_INVALIDARG, "D3D10CreateDevice: DriverType %d is not HARDWARE, REFERENCE or WARP",
+                      int(driverType));
+    if (sdkVersion != D3D10_SDK_VERSION)
+        return Refuse(E_INVALIDARG, "D3D10CreateDevice: SDKVersion %u is not D3D10_SDK_VERSION (%u)", sdkVersion,
+                      unsigned(D3D10_SDK_VERSION));
+    if (flags & ~(D3D10_CREATE_DEVICE_SINGLETHREADED | D3D10_CREATE_DEVICE_DEBUG))
+        return Refuse(E_INVALIDARG, "D3D10CreateDevice: Flags 0x%X has bits other than SINGLETHREADED and DEBUG",
+                      flags);
     return S_OK;
 }
 
