@@ -78,18 +78,38 @@ TEST_P(ScenePictures, MatchTheGoldenImage) {
     std::size_t allowed = std::size_t(image.width * image.height * kPixelsOverFraction);
     std::string failure = testsupport::CheckGolden(GetParam().name, image, kTolerance, allowed);
     EXPECT_EQ(failure, "");
+    // The text and the object are held on their own, so that a wrong digit or a dark face of the
+    // reflection cannot hide inside the whole picture's budget on a loose renderer.
+    testsupport::Image golden;
+    ASSERT_TRUE(testsupport::LoadPng(std::string(SOURCE_DIR) + "/tests/golden/" + GetParam().name + ".png", golden));
+    ASSERT_EQ(golden.width, image.width);
+    const bool exact = testsupport::OnGoldenRenderer();
+    struct Region {
+        const char* name;
+        unsigned x, y, w, h;
+        std::size_t loosePixels;
+    };
+    const unsigned cx = image.width / 2, cy = image.height / 2;
+    const Region regions[] = {{"text", 0, 0, 340, 75, 10}, {"object", cx - 110, cy - 100, 220, 170, 40}};
+    for (const Region& r : regions) {
+        testsupport::Comparison c = testsupport::Compare(testsupport::Crop(image, r.x, r.y, r.w, r.h),
+                                                         testsupport::Crop(golden, r.x, r.y, r.w, r.h),
+                                                         exact ? testsupport::kExactLevels : kTolerance);
+        EXPECT_LE(c.pixelsOver, exact ? 0u : r.loosePixels)
+            << r.name << " region differs (" << (exact ? "the goldens' renderer: exact" : "another renderer: loose")
+            << "), largest difference " << c.maxDifference;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Demo, ScenePictures,
-    testing::Values(// The first frame: the frame-rate line still reads "FPS 0 ".
-                    GoldenCase{"demo_first_frame", {"--frames", "1"}},
-                    GoldenCase{"demo_startup", {"--frames", "3"}},
-                    // Yaw down to about 0.1 and pitch to about 0.3: the camera swings left and lower.
-                    GoldenCase{"demo_after_keys", {"--frames", "3", "--keys", "1:LEFT*8,1:UP*10"}},
-                    // Wider than tall: the picture stretches, as the projection keeps its aspect of 1.
-                    GoldenCase{"demo_after_resize", {"--frames", "3", "--resize", "1:640x300"}}),
-    [](const testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Demo, ScenePictures,
+                         testing::Values(  // The first frame: the frame-rate line still reads "FPS 0 ".
+                             GoldenCase{"demo_first_frame", {"--frames", "1"}},
+                             GoldenCase{"demo_startup", {"--frames", "3"}},
+                             // Yaw down to about 0.1 and pitch to about 0.3: the camera swings left and lower.
+                             GoldenCase{"demo_after_keys", {"--frames", "3", "--keys", "1:LEFT*8,1:UP*10"}},
+                             // Wider than tall: the picture stretches, as the projection keeps its aspect of 1.
+                             GoldenCase{"demo_after_resize", {"--frames", "3", "--resize", "1:640x300"}}),
+                         [](const testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
 TEST(SceneRun, ArrowKeysTurnTheCamera) {
     Outcome still, turned;

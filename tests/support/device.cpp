@@ -130,6 +130,17 @@ GLuint CompileStage(GLenum stage, const char* source) {
 
 }  // namespace
 
+std::string RendererIdentity() {
+    ID3D10Device* device = nullptr;
+    if (D3D10CreateDevice(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_SDK_VERSION, &device) != S_OK)
+        return "no device";
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    std::string identity = std::string(renderer ? renderer : "?") + " | " + (version ? version : "?");
+    device->Release();
+    return identity;
+}
+
 unsigned CompileProgram(const char* vertexSource, const char* fragmentSource, const char* geometrySource) {
     GLuint stages[3] = {CompileStage(GL_VERTEX_SHADER, vertexSource), CompileStage(GL_FRAGMENT_SHADER, fragmentSource),
                         geometrySource ? CompileStage(GL_GEOMETRY_SHADER, geometrySource) : 0};

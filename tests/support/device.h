@@ -54,6 +54,10 @@ public:
 // One subresource as RGBA8, top row first (ReadTexture's conversions apply).
 Image Read(ID3D10Texture2D* texture, UINT arraySlice = 0, UINT mipLevel = 0);
 
+// The GL renderer and version this process renders with ("llvmpipe (...) | 4.5 (Core Profile) Mesa ..."),
+// read through a device of its own.
+std::string RendererIdentity();
+
 // Links a GLSL 4.50 program; fails the test (and returns 0) with the compiler's log on error.
 unsigned CompileProgram(const char* vertexSource, const char* fragmentSource, const char* geometrySource = nullptr);
 void DeleteProgram(unsigned program);

@@ -1,8 +1,11 @@
 #include "tests/support/image.h"
 
+#include "tests/support/device.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -70,15 +73,36 @@ Comparison Compare(const Image& actual, const Image& expected, unsigned toleranc
     return c;
 }
 
-std::string CheckGolden(const std::string& name, const Image& actual, unsigned tolerance,
-                        std::size_t maxPixelsOver) {
+namespace {
+
+std::string RendererFile() { return std::string(SOURCE_DIR) + "/tests/golden/renderer.txt"; }
+
+}  // namespace
+
+bool OnGoldenRenderer() {
+    static const bool same = [] {
+        std::ifstream in(RendererFile());
+        std::string recorded;
+        std::getline(in, recorded);
+        return !recorded.empty() && recorded == RendererIdentity();
+    }();
+    return same;
+}
+
+std::string CheckGolden(const std::string& name, const Image& actual, unsigned tolerance, std::size_t maxPixelsOver) {
     const std::string golden = std::string(SOURCE_DIR) + "/tests/golden/" + name + ".png";
     const char* update = std::getenv("UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
+        std::ofstream(RendererFile()) << RendererIdentity() << "\n";
         return SavePng(golden, actual) ? "" : "cannot write " + golden;
     }
     Image expected;
     if (!LoadPng(golden, expected)) return "missing golden image " + golden + " (run with UPDATE_GOLDEN=1)";
+    const bool exact = OnGoldenRenderer();
+    if (exact) {
+        tolerance = kExactLevels;
+        maxPixelsOver = 0;
+    }
     Comparison c = Compare(actual, expected, tolerance);
     if (c.sameSize && c.pixelsOver <= maxPixelsOver) return "";
     const std::string out = std::string(BINARY_DIR) + "/golden-output/" + name;
@@ -101,7 +125,8 @@ std::string CheckGolden(const std::string& name, const Image& actual, unsigned t
         diff.rgba[i * 4 + 3] = 255;
     }
     SavePng(out + ".diff.png", diff);
-    message << name << ": " << c.pixelsOver << " pixels differ by more than " << tolerance << " (allowed "
+    message << name << (exact ? " (the goldens' renderer: exact within " : " (another renderer: loose, within ")
+            << tolerance << " levels): " << c.pixelsOver << " pixels differ by more than " << tolerance << " (allowed "
             << maxPixelsOver << "), largest difference " << c.maxDifference << "; see " << out << ".diff.png";
     return message.str();
 }

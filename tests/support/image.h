@@ -21,18 +21,22 @@ Image Crop(const Image& image, unsigned x, unsigned y, unsigned w, unsigned h);
 
 struct Comparison {
     bool sameSize = false;
-    unsigned maxDifference = 0;     // largest per-channel difference (RGB)
-    double meanDifference = 0;      // mean per-channel difference (RGB)
-    std::size_t pixelsOver = 0;     // pixels whose largest channel difference exceeds the tolerance
+    unsigned maxDifference = 0;  // largest per-channel difference (RGB)
+    double meanDifference = 0;   // mean per-channel difference (RGB)
+    std::size_t pixelsOver = 0;  // pixels whose largest channel difference exceeds the tolerance
 };
 // Compares RGB channels only: screenshots carry no alpha.
 Comparison Compare(const Image& actual, const Image& expected, unsigned tolerance);
 
-// Compares with tests/golden/<name>.png. On failure writes <name>.actual.png and <name>.diff.png under
-// the build tree's golden-output folder and returns a description; with UPDATE_GOLDEN=1 in the
-// environment it writes the golden instead. Passes when at most `maxPixelsOver` pixels differ by
-// more than `tolerance`.
-std::string CheckGolden(const std::string& name, const Image& actual, unsigned tolerance,
-                        std::size_t maxPixelsOver);
+// Compares with tests/golden/<name>.png. On the renderer the goldens were made with (named in
+// tests/golden/renderer.txt) rendering is repeatable, so every pixel must be within kExactLevels; on
+// any other renderer the loose `tolerance` applies, with at most `maxPixelsOver` pixels beyond it. The
+// message of a failure says which applied. On failure writes <name>.actual.png and <name>.diff.png under
+// the build tree's golden-output folder; with UPDATE_GOLDEN=1 in the environment it writes the golden
+// (and the renderer's name) instead.
+constexpr unsigned kExactLevels = 2;
+std::string CheckGolden(const std::string& name, const Image& actual, unsigned tolerance, std::size_t maxPixelsOver);
+// True when this machine renders as the goldens' renderer did.
+bool OnGoldenRenderer();
 
 }  // namespace testsupport
