@@ -1,10 +1,11 @@
 // D3DXLoadMeshFromXA: reads the file, builds the mesh and its material buffer. Exceptions of the
 // reader stop here and become results.
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include "platform/core/diagnostics.h"
+#include "platform/core/file_read.h"
 #include "platform/d3d9/d3dx_buffer.h"
 #include "platform/d3d9/d3dx_mesh.h"
 #include "platform/d3d9/x_load.h"
@@ -14,19 +15,6 @@ namespace platform::d3d9 {
 namespace {
 
 thread_local std::string lastError;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-bool ReadFile(const char* fileName, std::vector<std::uint8_t>& bytes) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName, "rb"));
-    if (!file) return false;
-    std::uint8_t chunk[65536];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) != 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    return !std::ferror(file.get());
-}
 
 D3DCOLORVALUE Color(const float* rgb, float alpha) { return {rgb[0], rgb[1], rgb[2], alpha}; }
 
@@ -80,7 +68,14 @@ HRESULT D3DXLoadMeshFromXA(LPCSTR fileName, DWORD options, IDirect3DDevice9* dev
     if (auto hr = platform::TakeFault("D3DXLoadMeshFromXA")) return Fail(*hr, "injected fault");
 
     std::vector<std::uint8_t> bytes;
-    if (!ReadFile(fileName, bytes)) return Fail(D3DERR_NOTFOUND, std::string("cannot read ") + fileName);
+    std::string why;
+    auto status = platform::ReadWholeFile(fileName, platform::FileKind::XFile, bytes, why);
+    if (status != platform::FileReadStatus::Ok) {
+        // Missing or unopenable stays "not found"; a file refused for its type or size is bad data.
+        HRESULT hr = status == platform::FileReadStatus::Refused ? D3DXERR_INVALIDDATA : D3DERR_NOTFOUND;
+        platform::Refuse(hr, "D3DXLoadMeshFromXA: %s", why.c_str());
+        return Fail(hr, why);
+    }
     try {
         bool wide = (options & D3DXMESH_32BIT) != 0;
         BuiltMesh built = BuildMesh(ParseXFile(bytes.data(), bytes.size()), wide ? 0xFFFFFFFEu : 0xFFFFu);

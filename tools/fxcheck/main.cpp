@@ -1,10 +1,9 @@
 // fxcheck FILE.fx...: builds each effect headlessly with the strictness flag and prints its techniques,
 // passes (with their stages) and variables, or the compiler's messages. Exits 0 when all built.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "platform/core/file_read.h"
 #include "platform/d3dx10.h"
 #include "platform/d3dx10/effect/builder.h"
 
@@ -87,14 +86,14 @@ bool Check(ID3D10Device* device, const char* fileName) {
         if (effect) effect->Release();
         return false;
     }
-    std::ifstream file(fileName, std::ios::binary);
-    std::ostringstream contents;
-    contents << file.rdbuf();
+    // Read again the way the layer read it, for the description the public interface does not give.
+    std::string contents, why;
+    platform::ReadWholeFile(fileName, platform::FileKind::EffectSource, contents, why);
     platform::effect::BuildOptions options;
     options.strict = true;
     platform::effect::Diagnostics diagnostics;
     platform::effect::BuiltEffect built;
-    platform::effect::BuildEffect(fileName, contents.str(), options, diagnostics, built);
+    platform::effect::BuildEffect(fileName, contents, options, diagnostics, built);
     std::printf("%s: built\n", fileName);
     PrintEffect(effect, built.description);
     effect->Release();

@@ -1,8 +1,8 @@
 // D3DX10CreateEffectFromFileA: reads the file, builds it on the CPU, then makes its GL objects.
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
+#include "platform/core/diagnostics.h"
+#include "platform/core/file_read.h"
 #include "platform/core/object.h"
 #include "platform/d3dx10/effect/blob.h"
 #include "platform/d3dx10/effect/builder.h"
@@ -29,16 +29,6 @@ platform::effect::IncludeOpener OpenerFor(ID3D10Include* include) {
     };
 }
 
-bool ReadFile(const char* name, std::string& contents) {
-    std::ifstream file(name, std::ios::binary);
-    if (!file) return false;
-    std::ostringstream s;
-    s << file.rdbuf();
-    if (file.bad()) return false;
-    contents = s.str();
-    return true;
-}
-
 HRESULT Fail(HRESULT hr, const std::string& text, ID3D10Blob** errors) {
     if (errors && !text.empty()) *errors = platform::effect::MakeTextBlob(text);
     return hr;
@@ -57,9 +47,19 @@ HRESULT Create(LPCSTR fileName, const D3D10_SHADER_MACRO* defines, ID3D10Include
                     errors);
     }
     if (pool) return Fail(E_NOTIMPL, std::string(fileName) + ": error: effect pools are not supported\n", errors);
-    std::string contents;
-    if (!ReadFile(fileName, contents)) {
-        return Fail(D3D10_ERROR_FILE_NOT_FOUND, std::string(fileName) + ": error: cannot open file\n", errors);
+    std::string contents, why;
+    switch (platform::ReadWholeFile(fileName, platform::FileKind::EffectSource, contents, why)) {
+        case platform::FileReadStatus::Ok:
+            break;
+        case platform::FileReadStatus::Missing:
+            platform::Refuse(D3D10_ERROR_FILE_NOT_FOUND, "D3DX10CreateEffectFromFileA: %s", why.c_str());
+            return Fail(D3D10_ERROR_FILE_NOT_FOUND, std::string(fileName) + ": error: cannot open file\n", errors);
+        case platform::FileReadStatus::Unreadable:
+            platform::Refuse(D3D10_ERROR_FILE_NOT_FOUND, "D3DX10CreateEffectFromFileA: %s", why.c_str());
+            return Fail(D3D10_ERROR_FILE_NOT_FOUND, std::string(fileName) + ": error: " + why + "\n", errors);
+        case platform::FileReadStatus::Refused:
+            platform::Refuse(E_FAIL, "D3DX10CreateEffectFromFileA: %s", why.c_str());
+            return Fail(E_FAIL, std::string(fileName) + ": error: " + why + "\n", errors);
     }
     platform::effect::BuildOptions options;
     options.strict = (hlslFlags & D3D10_SHADER_ENABLE_STRICTNESS) != 0;

@@ -1,8 +1,7 @@
 #include "platform/d3dx10/effect/preprocessor.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "platform/core/diagnostics.h"
+#include "platform/core/file_read.h"
 #include "platform/d3dx10/effect/macro_expander.h"
 #include "platform/d3dx10/effect/pp_expression.h"
 #include "platform/d3dx10/effect/pp_token.h"
@@ -23,14 +22,16 @@ bool OpenIncludeFromFileSystem(const std::string& requested, bool, const std::st
         auto slash = includer.find_last_of('/');
         if (slash != std::string::npos) path = includer.substr(0, slash + 1) + requested;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::ostringstream s;
-    s << file.rdbuf();
-    if (file.bad()) return false;
-    contents = s.str();
-    resolvedName = path;
-    return true;
+    std::string why;
+    auto status = ReadWholeFile(path, FileKind::EffectSource, contents, why);
+    if (status == FileReadStatus::Ok) {
+        resolvedName = path;
+        return true;
+    }
+    Diagnose("#include: %s", why.c_str());
+    // A file that is there but is refused says why; a missing one keeps the plain message.
+    contents = status == FileReadStatus::Missing ? std::string() : why;
+    return false;
 }
 
 namespace {
@@ -441,7 +442,7 @@ private:
         }
         std::string resolved, contents;
         if (!open_ || !open_(requested, system, f.name, resolved, contents)) {
-            diagnostics_.Error(here, "cannot open include file '" + requested + "'");
+            diagnostics_.Error(here, contents.empty() ? "cannot open include file '" + requested + "'" : contents);
             return;
         }
         ProcessFile(resolved, contents, f.depth + 1);

@@ -24,7 +24,7 @@ struct PreprocessedSource {
 
 // Reads an included file. `requested` is the name as written, `system` is true for <name>,
 // `includer` the name of the including file. On success fills `resolvedName` (the name messages
-// use) and `contents`.
+// use) and `contents`; on failure `contents` may hold the one-line reason (empty: not found).
 using IncludeOpener = std::function<bool(const std::string& requested, bool system, const std::string& includer,
                                          std::string& resolvedName, std::string& contents)>;
 

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "platform/core/diagnostics.h"
+#include "platform/core/file_read.h"
 #include "platform/d3dx10core.h"
 
 namespace platform::font {
@@ -18,6 +20,7 @@ namespace platform::font {
 struct Face::FreeType {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+    std::vector<std::uint8_t> file;  // the face reads from it for as long as it lives
     bool embolden = false;
     ~FreeType() {
         if (face) FT_Done_Face(face);
@@ -238,7 +241,14 @@ void Face::Open(const std::string& family, const std::string& file, int index) {
         FT_Done_Face(ft_->face);
         ft_->face = nullptr;
     }
-    if (FT_New_Face(ft_->library, resolved_.file.c_str(), index, &ft_->face)) {
+    // Through the layer's bounded read: fontconfig may name anything its configuration finds.
+    std::string why;
+    if (ReadWholeFile(resolved_.file, FileKind::Font, ft_->file, why) != FileReadStatus::Ok) {
+        Diagnose("font: %s", why.c_str());
+        throw std::runtime_error(why);
+    }
+    if (FT_New_Memory_Face(ft_->library, ft_->file.data(), FT_Long(ft_->file.size()), index, &ft_->face)) {
+        ft_->file = {};
         throw std::runtime_error("cannot open " + resolved_.file);
     }
 }

@@ -1,28 +1,14 @@
 // D3DX10CreateShaderResourceViewFromFileA: file -> decoded image (-> mip chain) -> texture -> view.
-#include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "platform/core/diagnostics.h"
+#include "platform/core/file_read.h"
 #include "platform/core/object.h"
 #include "platform/d3dx10/texture/image_decoder.h"
 
 namespace platform::d3dx10 {
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// False when the file cannot be opened; true with the bytes otherwise.
-bool ReadFile(const char* path, std::vector<std::uint8_t>& bytes, bool& readError) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
-    if (!file) return false;
-    std::uint8_t chunk[65536];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) != 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    readError = std::ferror(file.get()) != 0;
-    return true;
-}
 
 bool IsDefault(UINT v) { return v == D3DX10_DEFAULT || v == D3DX10_FROM_FILE || v == 0; }
 
@@ -40,9 +26,16 @@ void SelectLevels(DecodedImage& image, UINT first, UINT count) {
 
 HRESULT Create(ID3D10Device* device, const char* file, D3DX10_IMAGE_LOAD_INFO* info, ID3D10ShaderResourceView** view) {
     std::vector<std::uint8_t> bytes;
-    bool readError = false;
-    if (!ReadFile(file, bytes, readError)) return D3D10_ERROR_FILE_NOT_FOUND;
-    if (readError) return E_FAIL;
+    std::string why;
+    switch (ReadWholeFile(file, FileKind::Image, bytes, why)) {
+        case FileReadStatus::Ok:
+            break;
+        case FileReadStatus::Missing:
+        case FileReadStatus::Unreadable:
+            return Refuse(D3D10_ERROR_FILE_NOT_FOUND, "D3DX10CreateShaderResourceViewFromFileA: %s", why.c_str());
+        case FileReadStatus::Refused:
+            return Refuse(E_FAIL, "D3DX10CreateShaderResourceViewFromFileA: %s", why.c_str());
+    }
     DecodedImage image;
     D3DX10_IMAGE_FILE_FORMAT kind;
     std::string error;

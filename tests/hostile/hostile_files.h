@@ -1,0 +1,33 @@
+// What the hostile-input tests share: a scratch folder with a FIFO and a folder in it, the paths that
+// are not regular files, and the peak memory of the process.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hostiletest {
+
+class Scratch {
+public:
+    Scratch();
+    ~Scratch();
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    std::string Path(const std::string& name) const;
+    std::string Write(const std::string& name, const std::string& contents) const;
+    // "/dev/zero", a folder and a FIFO without a writer.
+    const std::vector<std::string>& NotRegular() const { return notRegular_; }
+
+private:
+    std::string dir_;
+    std::vector<std::string> notRegular_;
+};
+
+// The process's peak resident size so far, in MB.
+long PeakMegabytes();
+
+// "cannot read '<path>': not a regular file"
+std::string NotRegularLine(const std::string& path);
+
+}  // namespace hostiletest
