@@ -46,13 +46,13 @@ std::string Format(const char* format, va_list args) {
     return text;
 }
 
-void Record(std::string reason, HRESULT code, bool hasCode) {
+void Record(std::string reason, HRESULT code, bool hasCode, bool print = false) {
     std::string text;
     for (const auto& context : contexts) text += context + ": ";
     text += reason;
     auto& s = State();
     std::lock_guard lock(s.mutex);
-    if (s.echo) {
+    if (s.echo || print) {
         std::string line = "platform: " + EscapeControl(text);
         if (hasCode) line += " (" + HresultName(code) + ")";
         std::fprintf(stderr, "%s\n", line.c_str());
@@ -78,6 +78,14 @@ void Diagnose(const char* format, ...) {
     std::string reason = Format(format, args);
     va_end(args);
     Record(std::move(reason), S_OK, false);
+}
+
+void Notify(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string reason = Format(format, args);
+    va_end(args);
+    Record(std::move(reason), S_OK, false, true);
 }
 
 DiagnosticContext::DiagnosticContext(std::string context) { contexts.push_back(std::move(context)); }

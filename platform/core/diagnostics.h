@@ -16,6 +16,9 @@ namespace platform {
 HRESULT Refuse(HRESULT code, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Records a reason that comes with no code (a failed load reported as a bool, a notice).
 void Diagnose(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Records a reason and always prints it on standard error: what the layer falls back to at its edges
+// (no display, no OpenGL 4.5) is never silent, whatever the echo setting.
+void Notify(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // While alive, every reason recorded on this thread is prefixed with `context` and ": " (outermost
 // first), so a device refusal inside a texture load names the load and its file.

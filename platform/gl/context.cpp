@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/diagnostics.h"
+
 namespace platform::gl {
 namespace {
 
@@ -68,6 +70,54 @@ EGLDisplay OpenHeadlessDisplay(std::string* error) {
     return EGL_NO_DISPLAY;
 }
 
+constexpr const char* kRequired = "the device needs OpenGL 4.5 core";
+
+// "OpenGL <version> on <renderer>" of the current context.
+std::string DescribeVersion() {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return std::string("the driver offers OpenGL ") + (version ? version : "(unknown version)") + " on " +
+           (renderer ? renderer : "(unknown renderer)");
+}
+
+// Empty when the current context is 4.5 core or newer; otherwise what it is and what is needed.
+std::string BelowRequired() {
+    GLint major = 0, minor = 0, profile = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    if ((major > 4 || (major == 4 && minor >= 5)) && (profile & GL_CONTEXT_CORE_PROFILE_BIT)) return {};
+    return DescribeVersion() + "; " + kRequired;
+}
+
+// What an EGL display gives when asked for any desktop GL context, to say why 4.5 core was refused.
+std::string ProbeEgl(EGLDisplay display, EGLConfig config) {
+    std::string offered = "no desktop OpenGL context at all";
+    EGLContext probe = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
+    if (probe != EGL_NO_CONTEXT) {
+        if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, probe)) {
+            offered = DescribeVersion();
+            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        }
+        eglDestroyContext(display, probe);
+    }
+    return offered + "; " + kRequired;
+}
+
+// The same for a window: the context SDL makes with its default attributes.
+std::string ProbeSdl(SDL_Window* window) {
+    std::string offered = "no OpenGL context at all";
+    SDL_GL_ResetAttributes();
+    if (SDL_GLContext probe = SDL_GL_CreateContext(window)) {
+        if (SDL_GL_MakeCurrent(window, probe) == 0) {
+            offered = DescribeVersion();
+            SDL_GL_MakeCurrent(window, nullptr);
+        }
+        SDL_GL_DeleteContext(probe);
+    }
+    return offered + "; " + kRequired;
+}
+
 bool CreateHeadless(std::string* error) {
     EGLDisplay display = OpenHeadlessDisplay(error);
     if (display == EGL_NO_DISPLAY) return false;
@@ -93,9 +143,16 @@ bool CreateHeadless(std::string* error) {
                                  EGL_NONE};
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
     if (context == EGL_NO_CONTEXT || !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
-        if (error) *error = "no OpenGL 4.5 core context through EGL";
         if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
+        if (error) *error = "no OpenGL 4.5 core context (headless, EGL): " + ProbeEgl(display, config);
         eglTerminate(display);
+        return false;
+    }
+    if (std::string below = BelowRequired(); !below.empty()) {
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(display, context);
+        eglTerminate(display);
+        if (error) *error = "no OpenGL 4.5 core context (headless, EGL): " + below;
         return false;
     }
     current = Context{display, context, nullptr, nullptr, true};
@@ -109,12 +166,19 @@ bool CreateOnWindow(SDL_Window* window, std::string* error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_DEBUG_FLAG);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
-        if (error) *error = std::string("no OpenGL 4.5 core context on the window: ") + SDL_GetError();
+        std::string refused = SDL_GetError();
+        if (error) *error = "no OpenGL 4.5 core context on the window (" + refused + "): " + ProbeSdl(window);
         return false;
     }
     if (SDL_GL_MakeCurrent(window, context) != 0) {
         if (error) *error = std::string("cannot make the window's context current: ") + SDL_GetError();
         SDL_GL_DeleteContext(context);
+        return false;
+    }
+    if (std::string below = BelowRequired(); !below.empty()) {
+        SDL_GL_MakeCurrent(window, nullptr);
+        SDL_GL_DeleteContext(context);
+        if (error) *error = "no OpenGL 4.5 core context on the window: " + below;
         return false;
     }
     SDL_GL_SetSwapInterval(0);  // presentation never waits for the vertical blank
@@ -131,9 +195,18 @@ bool CreateContext(void* sdlWindow, std::string* error) {
         if (!window || current.window == window) return true;
         DestroyContext();
     }
-    bool made = window ? CreateOnWindow(window, error) : CreateHeadless(error);
-    if (made) ConfigureContext();
-    return made;
+    std::string reason;
+    bool made = window ? CreateOnWindow(window, &reason) : CreateHeadless(&reason);
+    if (made) {
+        ConfigureContext();
+        return true;
+    }
+    // Said once: without a context nothing draws, and later attempts fail the same way.
+    static bool told = false;
+    if (!told) Notify("%s", reason.c_str());
+    told = true;
+    if (error) *error = reason;
+    return false;
 }
 
 void DestroyContext() {

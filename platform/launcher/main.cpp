@@ -7,6 +7,8 @@
 int main(int argc, char** argv) {
     std::string program = argc > 0 && argv[0] ? argv[0] : "demo";
     platform::launcher::ParseResult parsed = platform::launcher::ParseOptions(argc, argv);
+    if (parsed.error.empty() && !parsed.options.help && !parsed.options.screenshot.empty())
+        parsed.error = platform::launcher::CheckScreenshotPath(parsed.options.screenshot);
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "%s: %s\n\n%s", program.c_str(), parsed.error.c_str(),
                      platform::launcher::UsageText(program).c_str());

@@ -1,8 +1,13 @@
 #include "platform/launcher/options.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "platform/win32/backend.h"
@@ -178,6 +183,17 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
         if (!result.error.empty()) return result;
     }
     return result;
+}
+
+std::string CheckScreenshotPath(const std::string& path) {
+    // Opened the way the screenshot will be, without truncating what is there; a file made only for the
+    // check is removed again.
+    bool existed = ::access(path.c_str(), F_OK) == 0;
+    int fd = ::open(path.c_str(), existed ? O_WRONLY : O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) return "cannot write --screenshot file '" + path + "': " + std::strerror(errno);
+    ::close(fd);
+    if (!existed) ::unlink(path.c_str());
+    return {};
 }
 
 std::string UsageText(const std::string& program) {

@@ -44,6 +44,10 @@ struct ParseResult {
 // Reads argv[1..argc-1]. --help stops reading: what follows it is not examined.
 ParseResult ParseOptions(int argc, const char* const* argv);
 
+// Empty when `path` can be opened for writing now (the screenshot is written at the end of the run, so a
+// path that cannot be is a usage error before the first frame); otherwise why not.
+std::string CheckScreenshotPath(const std::string& path);
+
 std::string UsageText(const std::string& program);
 
 }  // namespace platform::launcher

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "platform/core/diagnostics.h"
 #include "platform/testing.h"
 #include "platform/win32/backend.h"
 #include "platform/win32/utf8.h"
@@ -148,7 +149,8 @@ int Run(const Options& options) {
     if (options.frames && options.stats) session.frameMs.reserve(std::min(*options.frames, 1u << 20));
     if (options.headless) platform::win32::SetHeadless(true);
     // The window system is chosen before WinMain asks for the adapter, which opens a GL context.
-    platform::win32::IsHeadless();
+    if (std::string reason = platform::win32::HeadlessFallbackReason(); !reason.empty())
+        platform::Notify("%s: running headless, nothing is shown", reason.c_str());
     if (options.clockStart) platform::win32::SetTickSource(ScriptedTicks);
     platform::win32::SetPumpHook(OnPump);
     platform::win32::SetPresentObserver(OnPresent);

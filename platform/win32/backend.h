@@ -1,12 +1,17 @@
 // What the rest of the layer needs from the window system.
 #pragma once
 
+#include <string>
+
 #include "platform/win32.h"
 
 namespace platform::win32 {
 
 // True when windows are headless (no display, or asked for by the launcher).
 bool IsHeadless();
+// Why windows fell back to headless without being asked to ("no display (...)", "cannot open display
+// ':9' (...)"); empty when they were asked to be headless or are on a display.
+std::string HeadlessFallbackReason();
 // Forces the headless back end; call before the first window is created.
 void SetHeadless(bool headless);
 // The SDL_Window* behind a window (created with SDL_WINDOW_OPENGL), or null when headless or unknown.

@@ -1,6 +1,7 @@
 // Which back end the windows use: SDL when a display is there, headless otherwise or on request.
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/win32/backend.h"
@@ -13,6 +14,7 @@ struct Choice {
     std::mutex mutex;
     bool forceHeadless = false;
     bool headless = true;
+    std::string fallbackReason;  // why windows are headless though nobody asked for it
     std::unique_ptr<WindowBackend> backend;
     // Back ends given up by SetHeadless stay alive for the windows they still carry.
     std::vector<std::unique_ptr<WindowBackend>> retired;
@@ -31,7 +33,13 @@ bool DisplayNamed() {
 
 WindowBackend& Choose(Choice& s) {
     if (!s.backend) {
-        if (!s.forceHeadless && DisplayNamed()) s.backend = MakeSdlBackend();
+        s.fallbackReason.clear();
+        if (!s.forceHeadless) {
+            if (DisplayNamed())
+                s.backend = MakeSdlBackend(s.fallbackReason);
+            else
+                s.fallbackReason = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+        }
         s.headless = !s.backend;
         if (!s.backend) s.backend = MakeHeadlessBackend();
     }
@@ -51,6 +59,13 @@ bool IsHeadless() {
     std::lock_guard lock(s.mutex);
     Choose(s);
     return s.headless;
+}
+
+std::string HeadlessFallbackReason() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    Choose(s);
+    return s.fallbackReason;
 }
 
 void SetHeadless(bool headless) {

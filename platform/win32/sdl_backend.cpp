@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <map>
+#include <string>
 
 #include "platform/win32/keys.h"
 #include "platform/win32/resources.h"
@@ -12,6 +13,14 @@ namespace platform::win32 {
 namespace {
 
 SDL_Window* SdlOf(const Window& window) { return static_cast<SDL_Window*>(window.sdlWindow); }
+
+// The display the environment names, for messages: "display ':99'" or "Wayland display 'wayland-0'".
+std::string DisplayName() {
+    const char* x11 = SDL_getenv("DISPLAY");
+    if (x11 && *x11) return "display '" + std::string(x11) + "'";
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    return "Wayland display '" + std::string(wayland ? wayland : "") + "'";
+}
 
 class SdlBackend final : public WindowBackend {
 public:
@@ -75,18 +84,29 @@ public:
         return SDL_ShowSimpleMessageBox(flags, caption, text, owner ? SdlOf(*owner) : nullptr) == 0;
     }
 
-    bool Start() {
+    // False, with the reason, when SDL cannot show windows on the display the environment names.
+    bool Start(std::string& reason) {
         // Signals stay with the launcher, which closes the window the normal way.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        // Only an X display named: SDL goes to it, not to Wayland or its off-screen driver, so that a
+        // display that cannot be opened is seen as such (SDL_VIDEODRIVER, when set, still wins).
+        const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+        if (!wayland || !*wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            reason = "cannot open " + DisplayName() + " (SDL: " + SDL_GetError() + ")";
+            return false;
+        }
         const char* driver = SDL_GetCurrentVideoDriver();
         if (!driver || SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) {
+            reason = "SDL has no window-system driver for " + DisplayName() + " (only '" +
+                     std::string(driver ? driver : "none") + "')";
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return false;
         }
         // SDL sets up GLX for its first GL window with a context of its own, which fails while another
         // API's context is current on the thread; doing it now, before any context exists, avoids that.
         if (SDL_GL_LoadLibrary(nullptr) != 0) {
+            reason = "cannot load OpenGL for " + DisplayName() + " (SDL: " + SDL_GetError() + ")";
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return false;
         }
@@ -190,9 +210,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WindowBackend> MakeSdlBackend() {
+std::unique_ptr<WindowBackend> MakeSdlBackend(std::string& reason) {
     auto backend = std::make_unique<SdlBackend>();
-    if (!backend->Start()) return nullptr;
+    if (!backend->Start(reason)) return nullptr;
     return backend;
 }
 

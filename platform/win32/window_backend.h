@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/win32/windows.h"
 
@@ -37,7 +38,7 @@ public:
 WindowBackend& Backend();
 
 std::unique_ptr<WindowBackend> MakeHeadlessBackend();
-// Null when SDL finds no usable display.
-std::unique_ptr<WindowBackend> MakeSdlBackend();
+// Null, with the reason, when SDL finds no usable display.
+std::unique_ptr<WindowBackend> MakeSdlBackend(std::string& reason);
 
 }  // namespace platform::win32

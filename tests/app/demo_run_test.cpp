@@ -168,8 +168,8 @@ TEST(DemoRun, HelpPrintsUsageAndExitsWithZero) {
 
 // A real window on a virtual X server, titled after adapter 0.
 TEST(DemoRun, WindowOnAVirtualDisplayIsTitledAfterTheAdapter) {
-    const char* xvfbRun = "/usr/bin/xvfb-run";
-    if (!std::filesystem::exists(xvfbRun)) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string xvfbRun = XVFB_RUN;
+    if (xvfbRun.empty()) GTEST_SKIP() << "xvfb-run is not installed";
     TemporaryDirectory dir("xvfb");
     std::string shot = dir.path() + "/out.png";
     Outcome o = RunProgram({xvfbRun, "-a", kDemo, "--frames", "30", "--screenshot", shot, "--stats"}, kDataDir);

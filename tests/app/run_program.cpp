@@ -25,7 +25,8 @@ int counter = 0;
 
 }  // namespace
 
-RunningProgram::RunningProgram(const std::vector<std::string>& argv, const std::string& directory) {
+RunningProgram::RunningProgram(const std::vector<std::string>& argv, const std::string& directory,
+                               const Environment& environment) {
     std::string base =
         std::filesystem::temp_directory_path() / ("run-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     outPath_ = base + ".out";
@@ -38,6 +39,12 @@ RunningProgram::RunningProgram(const std::vector<std::string>& argv, const std::
         int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(directory.c_str()) != 0) _exit(127);
+        for (const auto& [name, value] : environment) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
         execv(args[0], args.data());
         _exit(127);
     }
@@ -54,6 +61,32 @@ RunningProgram::~RunningProgram() {
 
 void RunningProgram::Signal(int signal) {
     if (pid_ > 0) kill(pid_, signal);
+}
+
+bool RunningProgram::WaitUntilHandling(int signal, int timeoutSeconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    const std::string status = "/proc/" + std::to_string(pid_) + "/status";
+    while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(pid_, nullptr, WNOHANG) != 0) return false;  // ended, or not ours
+        // SigCgt: the hexadecimal mask of the signals the process catches, bit n-1 for signal n.
+        std::istringstream lines(ReadAll(status));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("SigCgt:", 0) != 0) continue;
+            unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+            if (mask & (1ull << (signal - 1))) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+bool RunningProgram::WaitForError(const std::string& text, int timeoutSeconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ReadAll(errPath_).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 Outcome RunningProgram::Finish(int timeoutSeconds) {
@@ -74,13 +107,15 @@ Outcome RunningProgram::Finish(int timeoutSeconds) {
     }
     pid_ = -1;
     if (status != -1 && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+    if (status != -1 && WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
     outcome.out = ReadAll(outPath_);
     outcome.err = ReadAll(errPath_);
     return outcome;
 }
 
-Outcome RunProgram(const std::vector<std::string>& argv, const std::string& directory, int timeoutSeconds) {
-    RunningProgram program(argv, directory);
+Outcome RunProgram(const std::vector<std::string>& argv, const std::string& directory, int timeoutSeconds,
+                   const Environment& environment) {
+    RunningProgram program(argv, directory, environment);
     return program.Finish(timeoutSeconds);
 }
 

@@ -1,0 +1,133 @@
+// Whole runs at the edges of the platform layer: no display, a display that cannot be opened, no
+// OpenGL 4.5, a screenshot that cannot be written. Each says so on standard error in one line, and the
+// system's own behaviour (its exit code, what it runs) stays as it is.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "tests/app/run_program.h"
+
+namespace {
+
+using apptest::Environment;
+using apptest::Outcome;
+using apptest::RunningProgram;
+using apptest::RunProgram;
+using apptest::TemporaryDirectory;
+
+const std::string kDemo = std::string(BINARY_DIR) + "/bin/demo";
+const std::string kDataDir = std::string(SOURCE_DIR) + "/data";
+const std::string kXvfbRun = XVFB_RUN;
+
+const Environment kNoDisplay = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
+
+std::vector<std::string> Demo(std::vector<std::string> options) {
+    options.insert(options.begin(), kDemo);
+    return options;
+}
+
+std::string Stat(const std::string& out, const std::string& name) {
+    std::smatch m;
+    if (!std::regex_search(out, m, std::regex("(^|\n)" + name + ": ([^\n]*)"))) return "";
+    return m[2];
+}
+
+// The lines of `text` that contain `part`.
+std::vector<std::string> LinesWith(const std::string& text, const std::string& part) {
+    std::vector<std::string> found;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (line.find(part) != std::string::npos) found.push_back(line);
+        start = end + 1;
+    }
+    return found;
+}
+
+const char kHeadlessNotice[] =
+    "platform: no display (DISPLAY and WAYLAND_DISPLAY are not set): running headless, nothing is shown";
+
+TEST(EdgesRun, WithoutADisplayTheRunSaysItIsHeadlessWithOrWithoutOptions) {
+    Outcome withOptions = RunProgram(Demo({"--frames", "3", "--stats"}), kDataDir, 120, kNoDisplay);
+    EXPECT_EQ(withOptions.exitCode, 0) << withOptions.err;
+    EXPECT_EQ(Stat(withOptions.out, "frames"), "3") << "headless still runs the program";
+    EXPECT_EQ(LinesWith(withOptions.err, "headless"), std::vector<std::string>{kHeadlessNotice});
+
+    // Without options the program runs until it is told to stop: the notice comes at once.
+    RunningProgram bare(Demo({}), kDataDir, kNoDisplay);
+    EXPECT_TRUE(bare.WaitForError(kHeadlessNotice));
+    bare.Signal(SIGTERM);
+    Outcome o = bare.Finish(60);
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(LinesWith(o.err, "headless"), std::vector<std::string>{kHeadlessNotice});
+
+    // Asked for, headless is no fallback and goes without a word.
+    Outcome asked = RunProgram(Demo({"--headless", "--frames", "2"}), kDataDir, 120, kNoDisplay);
+    EXPECT_EQ(asked.exitCode, 0);
+    EXPECT_EQ(asked.err, "");
+}
+
+TEST(EdgesRun, ADisplayThatCannotBeOpenedIsNamedAndTheRunGoesOnHeadless) {
+    Outcome o = RunProgram(Demo({"--frames", "2", "--stats"}), kDataDir, 120,
+                           {{"DISPLAY", "nowhere.invalid:7"}, {"WAYLAND_DISPLAY", std::nullopt}});
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(Stat(o.out, "frames"), "2");
+    std::vector<std::string> lines = LinesWith(o.err, "headless");
+    ASSERT_EQ(lines.size(), 1u) << o.err;
+    EXPECT_NE(lines[0].find("cannot open display 'nowhere.invalid:7' (SDL: "), std::string::npos) << lines[0];
+}
+
+// The driver's ceiling below what the device needs: the version and renderer found, and what is needed.
+void ExpectGl33Refused(const Outcome& o) {
+    EXPECT_EQ(o.exitCode, 0) << "the system's own exit code stays 0";
+    EXPECT_EQ(Stat(o.out, "frames"), "0") << "without a device nothing is presented";
+    EXPECT_EQ(Stat(o.out, "live objects"), "0");
+    std::vector<std::string> lines = LinesWith(o.err, "OpenGL");
+    ASSERT_EQ(lines.size(), 1u) << o.err;
+    EXPECT_TRUE(std::regex_search(lines[0], std::regex("^platform: no OpenGL 4\\.5 core context .*the driver "
+                                                       "offers OpenGL 3\\.3 .* on .+; the device needs OpenGL "
+                                                       "4\\.5 core$")))
+        << lines[0];
+}
+
+TEST(EdgesRun, AnOpenGLBelowFourFiveNamesTheVersionAndRendererFoundAndWhatIsNeeded) {
+    Environment gl33 = kNoDisplay;
+    gl33.push_back({"MESA_GL_VERSION_OVERRIDE", "3.3"});
+    ExpectGl33Refused(RunProgram(Demo({"--headless", "--frames", "2", "--stats"}), kDataDir, 120, gl33));
+    if (kXvfbRun.empty()) GTEST_SKIP() << "xvfb-run is not installed: the window case is not run";
+    ExpectGl33Refused(RunProgram({kXvfbRun, "-a", kDemo, "--frames", "2", "--stats"}, kDataDir, 120,
+                                 {{"MESA_GL_VERSION_OVERRIDE", "3.3"}}));
+}
+
+TEST(EdgesRun, AScreenshotPathThatCannotBeWrittenIsAUsageErrorBeforeTheFirstFrame) {
+    TemporaryDirectory dir("unwritable-shot");
+    std::filesystem::create_directories(dir.path() + "/folder.png");
+    struct Case {
+        std::string path;
+        const char* why;
+    };
+    const Case cases[] = {
+        {dir.path() + "/missing/out.png", "No such file or directory"},
+        {dir.path() + "/folder.png", "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        Outcome o = RunProgram(Demo({"--headless", "--frames", "2", "--stats", "--screenshot", c.path}), dir.path());
+        EXPECT_EQ(o.exitCode, 2) << c.path;
+        EXPECT_NE(o.err.find("cannot write --screenshot file '" + c.path + "': " + c.why), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("Usage:"), std::string::npos);
+        EXPECT_EQ(o.out, "") << "nothing ran";
+    }
+    // The check leaves no file behind, and a writable relative path is the caller's directory's.
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/missing"));
+    for (const auto& entry : std::filesystem::directory_iterator(kDataDir))
+        std::filesystem::create_symlink(entry.path(), dir.path() + "/" + entry.path().filename().string());
+    Outcome o = RunProgram(Demo({"--headless", "--frames", "1", "--screenshot", "relative.png"}), dir.path());
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/relative.png"));
+}
+
+}  // namespace
