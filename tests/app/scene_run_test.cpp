@@ -230,6 +230,13 @@ TEST(SceneRun, ShutdownReleasesEffectFontRoomObjectCubeTargetAndTheDeviceLast) {
     std::size_t device = next("ID3D10Device", cube);
     ASSERT_LT(device, released.size()) << o.err;
     EXPECT_EQ(device, released.size() - 1) << "the device is released last";
+    // The two meshes tell apart by what they give back before their mesh object: the room the views of
+    // its textured materials, the object none.
+    auto views = [&](std::size_t from, std::size_t to) {
+        return std::count(released.begin() + long(from), released.begin() + long(to), "ID3D10ShaderResourceView");
+    };
+    EXPECT_GT(views(font, room), 5) << "the room is released first, with its textures";
+    EXPECT_EQ(views(room, object), 0) << "then the object, which has none";
 }
 
 TEST(SceneRun, AStormOfResizesDownToNothingAndBackLeavesNoErrorAndNoObject) {

@@ -180,6 +180,69 @@ INSTANTIATE_TEST_SUITE_P(
                   {255, 128, 255}},
         BlendCase{"max", D3D10_BLEND_ONE, D3D10_BLEND_ONE, D3D10_BLEND_OP_MAX, 0xF, {1, 1, 1, 1}, {255, 128, 255}}));
 
+// Every blend factor as the source factor (destination ZERO), against its formula: source (0.8, 0.4,
+// 0.2, 0.6), second source (0.3, 0.7, 0.9, 0.25), target (0.1, 0.5, 1.0, 0.4), blend factor (0.25, 0.5,
+// 0.75, 1). The colours differ in every channel, so two rows that traded places show.
+TEST_F(DeviceTest, EveryBlendFactorScalesTheSourceByItsFormula) {
+    const char* dualSource = R"(#version 450
+layout(location = 0) uniform vec4 color;
+layout(location = 1) uniform vec4 second;
+layout(location = 0, index = 0) out vec4 result;
+layout(location = 0, index = 1) out vec4 result1;
+void main() { result = color; result1 = second; })";
+    const float s[4] = {0.8f, 0.4f, 0.2f, 0.6f}, s1[4] = {0.3f, 0.7f, 0.9f, 0.25f};
+    const float d[4] = {0.1f, 0.5f, 1.0f, 0.4f}, f[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    struct Row {
+        D3D10_BLEND factor;
+        float rgb[3];
+    };
+    const Row rows[] = {
+        {D3D10_BLEND_ZERO, {0, 0, 0}},
+        {D3D10_BLEND_ONE, {1, 1, 1}},
+        {D3D10_BLEND_SRC_COLOR, {s[0], s[1], s[2]}},
+        {D3D10_BLEND_INV_SRC_COLOR, {1 - s[0], 1 - s[1], 1 - s[2]}},
+        {D3D10_BLEND_SRC_ALPHA, {s[3], s[3], s[3]}},
+        {D3D10_BLEND_INV_SRC_ALPHA, {1 - s[3], 1 - s[3], 1 - s[3]}},
+        {D3D10_BLEND_DEST_ALPHA, {d[3], d[3], d[3]}},
+        {D3D10_BLEND_INV_DEST_ALPHA, {1 - d[3], 1 - d[3], 1 - d[3]}},
+        {D3D10_BLEND_DEST_COLOR, {d[0], d[1], d[2]}},
+        {D3D10_BLEND_INV_DEST_COLOR, {1 - d[0], 1 - d[1], 1 - d[2]}},
+        {D3D10_BLEND_SRC_ALPHA_SAT, {0.6f, 0.6f, 0.6f}},  // min(source alpha, 1 - target alpha)
+        {D3D10_BLEND_BLEND_FACTOR, {f[0], f[1], f[2]}},
+        {D3D10_BLEND_INV_BLEND_FACTOR, {1 - f[0], 1 - f[1], 1 - f[2]}},
+        {D3D10_BLEND_SRC1_COLOR, {s1[0], s1[1], s1[2]}},
+        {D3D10_BLEND_INV_SRC1_COLOR, {1 - s1[0], 1 - s1[1], 1 - s1[2]}},
+        {D3D10_BLEND_SRC1_ALPHA, {s1[3], s1[3], s1[3]}},
+        {D3D10_BLEND_INV_SRC1_ALPHA, {1 - s1[3], 1 - s1[3], 1 - s1[3]}},
+    };
+    auto target = MakeTarget(8, 8);
+    Bind(target);
+    FlatPipeline pipeline(device, dualSource);
+    pipeline.Color(s[0], s[1], s[2], s[3]);
+    pipeline.Color(s1[0], s1[1], s1[2], s1[3], 1);
+    for (const Row& row : rows) {
+        device->ClearRenderTargetView(target.view.get(), d);
+        D3D10_BLEND_DESC desc{};
+        desc.BlendEnable[0] = TRUE;
+        desc.SrcBlend = row.factor;
+        desc.DestBlend = D3D10_BLEND_ZERO;
+        desc.BlendOp = desc.BlendOpAlpha = D3D10_BLEND_OP_ADD;
+        desc.SrcBlendAlpha = D3D10_BLEND_ONE;
+        desc.DestBlendAlpha = D3D10_BLEND_ZERO;
+        desc.RenderTargetWriteMask[0] = D3D10_COLOR_WRITE_ENABLE_ALL;
+        ID3D10BlendState* state = nullptr;
+        ASSERT_EQ(device->CreateBlendState(&desc, &state), S_OK) << "factor " << row.factor;
+        device->OMSetBlendState(state, f, 0xFFFFFFFF);
+        pipeline.Draw(Rectangle(-1, -1, 1, 1));
+        Image image = testsupport::Read(target.texture.get());
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(int(image.At(4, 4)[c]), 255.0f * s[c] * row.rgb[c], 2.0f)
+                << "factor " << row.factor << ", channel " << c;
+        device->OMSetBlendState(nullptr, f, 0xFFFFFFFF);
+        state->Release();
+    }
+}
+
 TEST_F(DeviceTest, DepthTestKeepsTheNearerSurface) {
     auto target = MakeTarget(16, 16);
     auto depth = MakeDepth(16, 16);

@@ -39,8 +39,8 @@ inline Com<ID3D10Buffer> MakeVertexBuffer(ID3D10Device* device, const std::vecto
 // A program plus the position-only layout, bound and ready for position buffers of stride 8.
 class FlatPipeline {
 public:
-    explicit FlatPipeline(ID3D10Device* device) : device_(device) {
-        program_ = testsupport::CompileProgram(kFlatVertex, kFlatFragment);
+    explicit FlatPipeline(ID3D10Device* device, const char* fragmentSource = kFlatFragment) : device_(device) {
+        program_ = testsupport::CompileProgram(kFlatVertex, fragmentSource);
         D3D10_INPUT_ELEMENT_DESC element{"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0};
         auto signature = PositionSignature();
         ID3D10InputLayout* layout = nullptr;
@@ -58,7 +58,9 @@ public:
         device_->IASetInputLayout(layout_.get());
         device_->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     }
-    void Color(float r, float g, float b, float a) { glProgramUniform4f(program_, 0, r, g, b, a); }
+    void Color(float r, float g, float b, float a, int location = 0) {
+        glProgramUniform4f(program_, location, r, g, b, a);
+    }
     // Draws the triangles of `positions` (x, y pairs) from slot 0.
     void Draw(const std::vector<float>& positions) {
         auto buffer = MakeVertexBuffer(device_, positions);

@@ -474,6 +474,14 @@ std::vector<Hostile> HostileFiles() {
         {"material index beyond the materials",
          Bytes(Text(std::string(kTriangle) + "MeshMaterialList { 1; 1; 1;; Material { 1.0;1.0;1.0;1.0;; 1.0; "
                                              "0.0;0.0;0.0;; 0.0;0.0;0.0;; } } }"))},
+        // One face, two indices: one past the faces they may name.
+        {"more material indices than faces",
+         Bytes(Text(std::string(kTriangle) + "MeshMaterialList { 1; 2; 0, 0;; Material { 1.0;1.0;1.0;1.0;; 1.0; "
+                                             "0.0;0.0;0.0;; 0.0;0.0;0.0;; } } }"))},
+        {"more materials than declared",
+         Bytes(Text(std::string(kTriangle) + "MeshMaterialList { 1; 1; 0;; Material { 1.0;1.0;1.0;1.0;; 1.0; "
+                                             "0.0;0.0;0.0;; 0.0;0.0;0.0;; } Material { 1.0;1.0;1.0;1.0;; 1.0; "
+                                             "0.0;0.0;0.0;; 0.0;0.0;0.0;; } } }"))},
         {"fewer materials than declared",
          Bytes(Text(std::string(kTriangle) + "MeshMaterialList { 2; 1; 1;; Material { 1.0;1.0;1.0;1.0;; 1.0; "
                                              "0.0;0.0;0.0;; 0.0;0.0;0.0;; } } }"))},

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/d3dx10core.h"
 #include "platform/d3d10/backend.h"
+#include "platform/d3dx10core.h"
 #include "tests/support/device.h"
 #include "tests/text/text_target.h"
 #include "text/font.h"
@@ -106,6 +106,37 @@ TEST_F(FontTest, FirstAndSecondDrawFormsMatchInWhite) {
     EXPECT_EQ(first.rgba, second.rgba);
     const std::uint8_t blue[3] = {0, 0, 255};
     EXPECT_GT(FindInk(first, blue).pixels, 100);
+    wrapper.Release();
+}
+
+// The colour and format forms pass what they are given: each draws exactly what DrawTextA draws with
+// the same colour and flags, and not what the defaults draw.
+TEST_F(FontTest, ColourAndFormatFormsDrawWithTheirArguments) {
+    Font wrapper{};
+    ASSERT_TRUE(wrapper.CreateDefault(graphics));
+    const RECT box{10, 10, 240, 100};
+    const D3DXCOLOR orange(1.0f, 0.5f, 0.0f, 1.0f);
+    auto direct = [&](D3DXCOLOR color, UINT format) {
+        Clear(0, 0, 1);
+        RECT rect = box;
+        wrapper.font->DrawTextA(nullptr, "Rotate", -1, &rect, format, color);
+        return Read();
+    };
+    Clear(0, 0, 1);
+    wrapper.Draw("Rotate", box, orange);
+    testsupport::Image coloured = Read();
+    Clear(0, 0, 1);
+    wrapper.Draw("Rotate", box, orange, DT_RIGHT);
+    testsupport::Image right = Read();
+
+    EXPECT_EQ(coloured.rgba, direct(orange, 0).rgba) << "the colour form draws in its colour";
+    EXPECT_NE(coloured.rgba, direct(D3DXCOLOR(1, 1, 1, 1), 0).rgba) << "not in the default white";
+    EXPECT_EQ(right.rgba, direct(orange, DT_RIGHT).rgba) << "the format form passes its flags";
+    const std::uint8_t blue[3] = {0, 0, 255};
+    Ink left = FindInk(coloured, blue), flushRight = FindInk(right, blue);
+    ASSERT_TRUE(left.any && flushRight.any);
+    EXPECT_LE(left.left, 12);
+    EXPECT_GE(flushRight.right, 237);
     wrapper.Release();
 }
 
@@ -312,9 +343,9 @@ TEST_F(FontTest, DrawingLeavesTheDeviceBindingsAlone) {
     device->OMSetBlendState(blend, factor, 0x0F);
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_LINELIST);
     // A program the caller has set but not drawn with yet: the next draw must still use it.
-    const unsigned program = testsupport::CompileProgram(
-        "#version 450\nvoid main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n",
-        "#version 450\nout vec4 colour; void main() { colour = vec4(1.0); }\n");
+    const unsigned program =
+        testsupport::CompileProgram("#version 450\nvoid main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n",
+                                    "#version 450\nout vec4 colour; void main() { colour = vec4(1.0); }\n");
     ASSERT_NE(program, 0u);
     platform::d3d10::SetProgram(device, program);
 
