@@ -26,11 +26,17 @@ void BindShaderResource(ID3D10Device* device, GLuint unit, ID3D10ShaderResourceV
     for (GLuint zero : Impl(device)->ZeroTextures()) glBindTextureUnit(unit, zero);
 }
 
-void SetProgram(ID3D10Device* device, GLuint program) {
-    if (device) Impl(device)->SetProgram(program);
+unsigned InternInputSignature(ID3D10Device* device, const void* blob, std::size_t size) {
+    return device ? Impl(device)->InternInputSignature(blob, size) : 0;
+}
+
+void SetProgram(ID3D10Device* device, GLuint program, unsigned inputs) {
+    if (device) Impl(device)->SetProgram(program, inputs);
 }
 
 GLuint CurrentProgram(ID3D10Device* device) { return device ? Impl(device)->Program() : 0; }
+
+unsigned CurrentProgramInputs(ID3D10Device* device) { return device ? Impl(device)->ProgramInputs() : 0; }
 
 void InvalidateState(ID3D10Device* device) {
     if (device) Impl(device)->InvalidateState();

@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/d3d10.h"
@@ -28,11 +29,17 @@ GLuint GLSampler(ID3D10SamplerState* sampler);
 // binding would read (0, 0, 0, 1).
 void BindShaderResource(ID3D10Device* device, GLuint unit, ID3D10ShaderResourceView* view);
 
-// The program the device draws with; set by the effect framework, the font and the sprite.
-void SetProgram(ID3D10Device* device, GLuint program);
-// The program the device will draw with next (what SetProgram last gave it), for users that borrow the
-// pipeline and give it back.
+// The id under which the device knows a vertex-input signature blob (D3D10_PASS_DESC::pIAInputSignature);
+// equal blobs get equal ids; 0 for none or a blob that does not decode.
+unsigned InternInputSignature(ID3D10Device* device, const void* blob, std::size_t size);
+// The program the device draws with; set by the effect framework, the font and the sprite. `inputs`
+// is the id of the signature of what its vertex shader reads: the bound input layout feeds those
+// inputs by semantic. With 0, each layout feeds the signature it was made against.
+void SetProgram(ID3D10Device* device, GLuint program, unsigned inputs = 0);
+// The program the device will draw with next (what SetProgram last gave it) and its inputs, for users
+// that borrow the pipeline and give it back.
 GLuint CurrentProgram(ID3D10Device* device);
+unsigned CurrentProgramInputs(ID3D10Device* device);
 // Texture units, sampler units and uniform-buffer binding points are bound by their users directly;
 // the device caches everything else. Call this after changing cached GL state behind its back.
 void InvalidateState(ID3D10Device* device);

@@ -165,13 +165,12 @@ HRESULT Device::CreateDepthStencilView(ID3D10Resource* resource, const D3D10_DEP
 HRESULT Device::CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC* elements, UINT numElements, const void* signature,
                                   SIZE_T signatureLength, ID3D10InputLayout** inputLayout) {
     if (inputLayout) *inputLayout = nullptr;
-    VertexArray array;
-    if (HRESULT hr = InputLayout::Build(elements, numElements, signature, signatureLength, false, array); FAILED(hr))
+    std::vector<LayoutElement> resolved;
+    if (HRESULT hr = InputLayout::Build(elements, numElements, signature, signatureLength, resolved); FAILED(hr))
         return hr;
     if (auto hr = platform::TakeFault("CreateInputLayout")) return *hr;
     if (!inputLayout) return S_FALSE;
-    InputLayout::Build(elements, numElements, signature, signatureLength, true, array);
-    *inputLayout = new InputLayout(this, this, array);
+    *inputLayout = new InputLayout(this, this, std::move(resolved), signatures_.Intern(signature, signatureLength));
     return S_OK;
 }
 
@@ -238,20 +237,20 @@ HRESULT Device::CreateSamplerState(const D3D10_SAMPLER_DESC* desc, ID3D10Sampler
 
 void Device::Flush() { glFlush(); }
 
-void Device::SetProgram(GLuint program) {
+void Device::SetProgram(GLuint program, unsigned inputs) {
+    if (!signatures_.Known(inputs)) inputs = InputSignatureTable::kNone;
     program_ = program;
     dirty_ |= kDirtyProgram;
+    if (inputs != programInputs_) {
+        programInputs_ = inputs;
+        dirty_ |= kDirtyInput;  // the layout feeds these inputs through another vertex array
+    }
 }
 
 void Device::InvalidateState() {
     gl_.Invalidate();
-    emptyArray_.streams = {};
-    emptyArray_.indexSerial = ~0u;
-    if (inputLayout_) {
-        auto& array = Impl(inputLayout_.get())->Array();
-        array.streams = {};
-        array.indexSerial = ~0u;
-    }
+    emptyArray_.ForgetStreams();
+    if (inputLayout_) Impl(inputLayout_.get())->ForgetStreams();
     dirty_ = kDirtyAll;
 }
 

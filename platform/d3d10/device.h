@@ -75,8 +75,12 @@ public:
     void Flush() override;
 
     // Layer-internal.
-    void SetProgram(GLuint program);
+    // `inputs`: the interned vertex-input signature of the program (kNone for a program drawn through
+    // the signature each layout was made against).
+    void SetProgram(GLuint program, unsigned inputs);
     GLuint Program() const { return program_; }
+    unsigned ProgramInputs() const { return programInputs_; }
+    unsigned InternInputSignature(const void* blob, std::size_t size) { return signatures_.Intern(blob, size); }
     void InvalidateState();
     // 2D, 2D-array and cube textures of one texel that reads (0, 0, 0, 0); made on first use.
     const std::array<GLuint, 3>& ZeroTextures();
@@ -124,7 +128,8 @@ private:
     void ApplyBlend();
     void ApplyRasterizer();
     void ApplyDepthStencil();
-    void ApplyInput();
+    // False when the bound layout cannot feed the program's inputs: the draw does not happen.
+    bool ApplyInput();
     // Identical descriptions share one object, as on the platform; `key` is the normalised description.
     template <class State, class Interface, class Desc, class MakeGL>
     HRESULT CreateState(const char* faultName, const char* typeName, const Desc& desc, const std::string& key,
@@ -160,6 +165,8 @@ private:
     UINT indexOffset_ = 0;
     D3D10_PRIMITIVE_TOPOLOGY topology_ = D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
     GLuint program_ = 0;
+    unsigned programInputs_ = InputSignatureTable::kNone;
+    InputSignatureTable signatures_;
     std::array<GLuint, 3> zeroTextures_{};
 
     BlendGL defaultBlend_;

@@ -2,11 +2,7 @@
 
 #include <strings.h>
 
-#include <vector>
-
 #include "platform/d3d10/device.h"
-#include "platform/d3d10/formats.h"
-#include "platform/d3d10/input_signature.h"
 
 namespace platform::d3d10 {
 namespace {
@@ -18,26 +14,15 @@ bool SameSemantic(const char* a, UINT indexA, const char* b, UINT indexB) {
     return indexA == indexB && strcasecmp(a, b) == 0;
 }
 
-// Values the rasteriser generates itself need no buffer.
-bool IsSystemGenerated(const std::string& name) {
-    return strcasecmp(name.c_str(), "SV_VertexID") == 0 || strcasecmp(name.c_str(), "SV_InstanceID") == 0;
-}
-
-struct ResolvedElement {
-    const D3D10_INPUT_ELEMENT_DESC* desc;
-    const VertexFormatInfo* format;
-    UINT offset;
-};
-
 }  // namespace
 
 HRESULT InputLayout::Build(const D3D10_INPUT_ELEMENT_DESC* elements, UINT count, const void* signature,
-                           SIZE_T signatureSize, bool create, VertexArray& array) {
+                           SIZE_T signatureSize, std::vector<LayoutElement>& resolved) {
+    resolved.clear();
     if (count > kMaxElements || (count && !elements)) return E_INVALIDARG;
     std::vector<SignatureElement> inputs;
     if (!DecodeInputSignature(signature, signatureSize, inputs)) return E_INVALIDARG;
 
-    std::vector<ResolvedElement> resolved;
     UINT slotEnd[D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
     int slotClass[D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT];
     UINT slotStep[D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT] = {};
@@ -66,53 +51,26 @@ HRESULT InputLayout::Build(const D3D10_INPUT_ELEMENT_DESC* elements, UINT count,
         }
         if (offset > kMaxStride || format->bytes > kMaxStride - offset) return E_INVALIDARG;
         slotEnd[e.InputSlot] = std::max(slotEnd[e.InputSlot], offset + format->bytes);
-        resolved.push_back({&e, format, offset});
+        resolved.push_back({e.SemanticName, e.SemanticIndex, format, e.InputSlot, offset,
+                            e.InputSlotClass == D3D10_INPUT_PER_INSTANCE_DATA, e.InstanceDataStepRate});
     }
 
     // Every input the shader reads must come from the layout; layout elements it does not read are fine.
-    std::vector<std::pair<const SignatureElement*, const ResolvedElement*>> matches;
-    for (const SignatureElement& input : inputs) {
-        if (IsSystemGenerated(input.semanticName)) continue;
-        const ResolvedElement* match = nullptr;
-        for (const ResolvedElement& r : resolved)
-            if (SameSemantic(r.desc->SemanticName, r.desc->SemanticIndex, input.semanticName.c_str(),
-                             input.semanticIndex))
-                match = &r;
-        if (!match) return E_INVALIDARG;
-        matches.emplace_back(&input, match);
-    }
-    if (!create) return S_OK;
-
-    array = VertexArray{};
-    glCreateVertexArrays(1, &array.vao);
-    for (const auto& [input, element] : matches) {
-        const GLuint location = input->location;
-        const GLuint slot = element->desc->InputSlot;
-        glEnableVertexArrayAttrib(array.vao, location);
-        // Integer shader inputs read integer formats unconverted; float inputs convert.
-        if (input->type != SignatureComponent::Float && element->format->integer)
-            glVertexArrayAttribIFormat(array.vao, location, element->format->size, element->format->type,
-                                       element->offset);
-        else
-            glVertexArrayAttribFormat(array.vao, location, element->format->size, element->format->type,
-                                      element->format->normalized ? GL_TRUE : GL_FALSE, element->offset);
-        glVertexArrayAttribBinding(array.vao, location, slot);
-        if (element->desc->InputSlotClass == D3D10_INPUT_PER_INSTANCE_DATA) {
-            // A step rate of 0 repeats the first record for every instance.
-            GLuint rate = element->desc->InstanceDataStepRate ? element->desc->InstanceDataStepRate : ~0u;
-            glVertexArrayBindingDivisor(array.vao, slot, rate);
-        }
-        array.slotMask |= 1u << slot;
-    }
+    if (FirstUnfedInput(resolved, inputs)) return E_INVALIDARG;
     return S_OK;
 }
 
-InputLayout::InputLayout(Device* device, ID3D10Device* deviceInterface, const VertexArray& array)
-    : DeviceChild("ID3D10InputLayout", device, deviceInterface), array_(array) {}
+InputLayout::InputLayout(Device* device, ID3D10Device* deviceInterface, std::vector<LayoutElement> elements,
+                         unsigned signature)
+    : DeviceChild("ID3D10InputLayout", device, deviceInterface),
+      elements_(std::move(elements)),
+      signature_(signature) {}
 
 InputLayout::~InputLayout() {
-    if (Owner()->GL().BoundVertexArray() == array_.vao) Owner()->GL().BindVertexArray(0);
-    glDeleteVertexArrays(1, &array_.vao);
+    GLState& gl = Owner()->GL();
+    arrays_.ForEachArray([&](GLuint vao) {
+        if (gl.BoundVertexArray() == vao) gl.BindVertexArray(0);
+    });
 }
 
 }  // namespace platform::d3d10

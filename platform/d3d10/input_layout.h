@@ -1,46 +1,36 @@
-// An input layout: the vertex-array object that reads the layout's elements into the attribute
-// locations of the signature it was made against. Each vertex-array object remembers the buffers last
-// bound to it, so a draw only rebinds what changed.
+// An input layout: its validated elements and, per vertex-input signature it is drawn with, the
+// vertex-array object that reads them into that signature's attribute locations.
 #pragma once
 
-#include <epoxy/gl.h>
-
-#include <array>
+#include <vector>
 
 #include "platform/d3d10/device_child.h"
+#include "platform/d3d10/vertex_bindings.h"
 
 namespace platform::d3d10 {
 
-// Buffers are told apart by serial: a GL name can be reused while a vertex array still holds the old one.
-struct VertexStream {
-    unsigned serial = 0;
-    GLuint buffer = 0;
-    UINT stride = 0;
-    UINT offset = 0;
-    bool operator==(const VertexStream&) const = default;
-};
-
-struct VertexArray {
-    GLuint vao = 0;
-    unsigned slotMask = 0;  // input slots the layout reads
-    std::array<VertexStream, D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT> streams{};
-    unsigned indexSerial = 0;
-};
-
 class InputLayout final : public DeviceChild<ID3D10InputLayout> {
 public:
-    InputLayout(Device* device, ID3D10Device* deviceInterface, const VertexArray& array);
+    // `signature` is the interned id of the signature the layout was made against.
+    InputLayout(Device* device, ID3D10Device* deviceInterface, std::vector<LayoutElement> elements, unsigned signature);
     ~InputLayout() override;
 
     // Validates the elements and matches them against the signature blob (E_INVALIDARG when the
-    // platform would refuse them). With `create`, fills a new vertex-array object into `array`.
+    // platform would refuse them); fills `resolved` with the elements as the layout keeps them.
     static HRESULT Build(const D3D10_INPUT_ELEMENT_DESC* elements, UINT count, const void* signature,
-                         SIZE_T signatureSize, bool create, VertexArray& array);
+                         SIZE_T signatureSize, std::vector<LayoutElement>& resolved);
 
-    VertexArray& Array() { return array_; }
+    // The vertex array that feeds the signature `inputs` (kNone: the layout's own), or null when the
+    // layout cannot feed it.
+    VertexArray* ArrayFor(unsigned inputs, const InputSignatureTable& table) {
+        return arrays_.For(inputs == InputSignatureTable::kNone ? signature_ : inputs, table, elements_);
+    }
+    void ForgetStreams() { arrays_.ForgetStreams(); }
 
 private:
-    VertexArray array_;
+    std::vector<LayoutElement> elements_;
+    unsigned signature_;
+    VertexArrayCache arrays_;
 };
 
 inline InputLayout* Impl(ID3D10InputLayout* l) { return static_cast<InputLayout*>(l); }

@@ -71,4 +71,16 @@ bool DecodeInputSignature(const void* blob, std::size_t size, std::vector<Signat
     return true;
 }
 
+unsigned InputSignatureTable::Intern(const void* blob, std::size_t size) {
+    if (!blob) return kNone;
+    std::string key(static_cast<const char*>(blob), size);
+    if (auto found = ids_.find(key); found != ids_.end()) return found->second;
+    std::vector<SignatureElement> elements;
+    if (!DecodeInputSignature(blob, size, elements)) return kNone;
+    entries_.push_back(std::move(elements));
+    const unsigned id = static_cast<unsigned>(entries_.size());
+    ids_.emplace(std::move(key), id);
+    return id;
+}
+
 }  // namespace platform::d3d10

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::d3d10 {
@@ -22,5 +23,23 @@ struct SignatureElement {
 std::vector<std::uint8_t> EncodeInputSignature(const std::vector<SignatureElement>& elements);
 // False for anything that is not a well-formed blob; every count and length is checked.
 bool DecodeInputSignature(const void* blob, std::size_t size, std::vector<SignatureElement>& elements);
+
+// The distinct signatures a device has met, each under a small id; equal blobs share one, so the vertex
+// arrays made for one pass serve every pass that reads the same inputs.
+class InputSignatureTable {
+public:
+    // 0 stands for "no signature": what a program without one is drawn with.
+    static constexpr unsigned kNone = 0;
+
+    // The id of the blob, kNone for one that does not decode.
+    unsigned Intern(const void* blob, std::size_t size);
+    bool Known(unsigned id) const { return id != kNone && id <= entries_.size(); }
+    // `id` must be Known.
+    const std::vector<SignatureElement>& Elements(unsigned id) const { return entries_[id - 1]; }
+
+private:
+    std::unordered_map<std::string, unsigned> ids_;
+    std::vector<std::vector<SignatureElement>> entries_;
+};
 
 }  // namespace platform::d3d10

@@ -160,6 +160,7 @@ void Device::ClearState() {
     indexOffset_ = 0;
     topology_ = D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
     program_ = 0;
+    programInputs_ = InputSignatureTable::kNone;
     dirty_ = kDirtyAll;
 }
 
@@ -334,8 +335,10 @@ void Device::ApplyDepthStencil() {
     gl_.StencilWriteMask(GL_BACK, d.stencilWriteMask);
 }
 
-void Device::ApplyInput() {
-    VertexArray& array = inputLayout_ ? Impl(inputLayout_.get())->Array() : emptyArray_;
+bool Device::ApplyInput() {
+    VertexArray* found = inputLayout_ ? Impl(inputLayout_.get())->ArrayFor(programInputs_, signatures_) : &emptyArray_;
+    if (!found) return false;
+    VertexArray& array = *found;
     gl_.BindVertexArray(array.vao);
     for (unsigned slots = array.slotMask; slots; slots &= slots - 1) {
         unsigned slot = unsigned(__builtin_ctz(slots));
@@ -349,6 +352,7 @@ void Device::ApplyInput() {
         glVertexArrayElementBuffer(array.vao, indexBuffer_ ? Impl(indexBuffer_.get())->Name() : 0);
         array.indexSerial = indexSerial;
     }
+    return true;
 }
 
 bool Device::PrepareDraw() {
@@ -371,7 +375,7 @@ bool Device::PrepareDraw() {
     if (dirty_ & kDirtyBlend) ApplyBlend();
     if (dirty_ & kDirtyRasterizer) ApplyRasterizer();
     if (dirty_ & kDirtyDepthStencil) ApplyDepthStencil();
-    if (dirty_ & kDirtyInput) ApplyInput();
+    if ((dirty_ & kDirtyInput) && !ApplyInput()) return false;
     gl_.UseProgram(program_);
     gl_.PrimitiveRestart(
         topology_ == D3D10_PRIMITIVE_TOPOLOGY_LINESTRIP || topology_ == D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP ||

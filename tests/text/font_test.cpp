@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/d3d10/backend.h"
+#include "platform/d3d10/input_signature.h"
 #include "platform/d3dx10core.h"
 #include "tests/support/device.h"
 #include "tests/text/text_target.h"
@@ -347,11 +348,16 @@ TEST_F(FontTest, DrawingLeavesTheDeviceBindingsAlone) {
         testsupport::CompileProgram("#version 450\nvoid main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n",
                                     "#version 450\nout vec4 colour; void main() { colour = vec4(1.0); }\n");
     ASSERT_NE(program, 0u);
-    platform::d3d10::SetProgram(device, program);
+    // With the vertex inputs it reads: the layout feeds them, so they must come back too.
+    const auto blob = platform::d3d10::EncodeInputSignature({{"POSITION", 0, 0, 4}});
+    const unsigned inputs = platform::d3d10::InternInputSignature(device, blob.data(), blob.size());
+    ASSERT_NE(inputs, 0u);
+    platform::d3d10::SetProgram(device, program, inputs);
 
     RECT rect{10, 10, 250, 100};
     EXPECT_EQ(font->DrawTextA(nullptr, "state", -1, &rect, 0, D3DXCOLOR(1, 1, 1, 1)), 20);
     EXPECT_EQ(platform::d3d10::CurrentProgram(device), program);
+    EXPECT_EQ(platform::d3d10::CurrentProgramInputs(device), inputs);
     platform::d3d10::SetProgram(device, 0);
     testsupport::DeleteProgram(program);
 

@@ -49,7 +49,7 @@ public:
     // Runs before every draw: no allocation, and only buffers that changed are uploaded.
     HRESULT Apply(UINT) override {
         if (!valid_) return E_FAIL;
-        d3d10::SetProgram(device_, program_);
+        d3d10::SetProgram(device_, program_, inputs_);
         for (const auto& b : buffers_) {
             if (b.store->dirty) {
                 glNamedBufferSubData(b.store->glBuffer, 0, static_cast<GLsizeiptr>(b.store->bytes.size()),
@@ -89,6 +89,7 @@ public:
     std::string name_;
     std::vector<ID3D10EffectVariable*> annotations_;
     std::vector<std::uint8_t> signature_;
+    unsigned inputs_ = 0;  // the device's id of signature_
     GLuint program_ = 0;
     std::vector<BufferBinding> buffers_;
     std::vector<UnitBinding> units_;
@@ -233,6 +234,8 @@ HRESULT EffectObject::Initialize(BuiltEffect built, Diagnostics& diagnostics) {
             pass->name_ = pd.name;
             pass->annotations_ = store_.MakeAnnotations(pd.annotations);
             pass->signature_ = program.inputSignature;
+            pass->inputs_ =
+                d3d10::InternInputSignature(device_.get(), pass->signature_.data(), pass->signature_.size());
             bool anyStage = false;
             for (const auto& s : program.glsl) anyStage = anyStage || !s.empty();
             if (anyStage) {

@@ -99,6 +99,7 @@ public:
         device->IAGetInputLayout(&inputLayout_);
         device->IAGetPrimitiveTopology(&topology_);
         program_ = d3d10::CurrentProgram(device);
+        programInputs_ = d3d10::CurrentProgramInputs(device);
     }
     ~SavedBindings() {
         device_->OMSetBlendState(blend_, blendFactor_, sampleMask_);
@@ -106,7 +107,7 @@ public:
         device_->RSSetState(rasterizer_);
         device_->IASetInputLayout(inputLayout_);
         device_->IASetPrimitiveTopology(topology_);
-        d3d10::SetProgram(device_, program_);
+        d3d10::SetProgram(device_, program_, programInputs_);
         for (IUnknown* held : {static_cast<IUnknown*>(blend_), static_cast<IUnknown*>(depthStencil_),
                                static_cast<IUnknown*>(rasterizer_), static_cast<IUnknown*>(inputLayout_)}) {
             if (held) held->Release();
@@ -126,6 +127,7 @@ private:
     ID3D10InputLayout* inputLayout_ = nullptr;
     D3D10_PRIMITIVE_TOPOLOGY topology_ = D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
     GLuint program_ = 0;
+    unsigned programInputs_ = 0;
 };
 
 const D3DX10_SPRITE& At(const D3DX10_SPRITE* sprites, UINT stride, UINT index) {
