@@ -30,7 +30,7 @@ std::vector<std::string> Demo(std::vector<std::string> options, bool traceReleas
     options.insert(options.begin(), kDemo);
     options.insert(options.begin(), "PLATFORM_GL_ERRORS=1");
     if (traceReleases) options.insert(options.begin(), "PLATFORM_TRACE_RELEASES=1");
-    options.insert(options.begin(), "/usr/bin/env");
+    options.insert(options.begin(), ENV_PROGRAM);
     return options;
 }
 
