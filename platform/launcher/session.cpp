@@ -5,9 +5,11 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/core/diagnostics.h"
 #include "platform/testing.h"
@@ -20,8 +22,22 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 volatile std::sig_atomic_t closeRequested = 0;
+volatile std::sig_atomic_t signalled = 0;
 
-void OnSignal(int) { closeRequested = 1; }
+// The first signal closes the window the normal way; a second one, of any kind, ends the process at once
+// with that signal's own default action.
+void OnSignal(int number) {
+    if (signalled) {
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        sigemptyset(&fallback.sa_mask);
+        sigaction(number, &fallback, nullptr);
+        raise(number);  // delivered as soon as this handler returns
+        return;
+    }
+    signalled = 1;
+    closeRequested = 1;
+}
 
 // The run's state: one per process, reached from the plain-function hooks of the window system.
 struct Session {
@@ -59,7 +75,8 @@ void OnPump() {
     }
     HWND window = platform::win32::KeyboardWindow();
     if (!window) return;  // nothing to deliver to until the window is shown
-    if (closeRequested) {
+    // A close waits for the first presented frame, so that statistics and screenshot always have one.
+    if (closeRequested && session.presented > 0) {
         closeRequested = 0;
         PostMessageW(window, WM_CLOSE, 0, 0);
     }
@@ -101,19 +118,48 @@ void OnPresent(const platform::win32::PresentedFrame& frame) {
     if (last) PostMessageW(frame.window, WM_CLOSE, 0, 0);
 }
 
-void WriteScreenshot(const std::string& path) {
+// The encoder's output goes straight to the file; the first failed write is kept.
+struct PngFile {
+    std::FILE* file;
+    int error = 0;
+};
+
+void WritePngBytes(void* context, void* data, int size) {
+    auto* png = static_cast<PngFile*>(context);
+    if (png->error == 0 && std::fwrite(data, 1, std::size_t(size), png->file) != std::size_t(size))
+        png->error = errno ? errno : EIO;
+}
+
+// False when the file could not be written (said on standard error); true when written, or when there
+// was no frame to write (said too, but the system's own run decides that).
+bool WriteScreenshot(const std::string& path) {
+    const std::string shown = platform::EscapeControl(path);
     if (!session.haveShot) {
         std::fprintf(stderr, "screenshot: no frame was presented%s; %s not written\n",
-                     session.options->frames ? " as the last one" : "", path.c_str());
-        return;
+                     session.options->frames ? " as the last one" : "", shown.c_str());
+        return true;
     }
     std::size_t pixels = std::size_t(session.shotWidth) * session.shotHeight;
     std::vector<unsigned char> rgb(pixels * 3);
     for (std::size_t i = 0; i < pixels; ++i) std::copy_n(&session.rgba[i * 4], 3, &rgb[i * 3]);
-    if (!stbi_write_png(path.c_str(), static_cast<int>(session.shotWidth), static_cast<int>(session.shotHeight), 3,
-                        rgb.data(), static_cast<int>(session.shotWidth * 3))) {
-        std::fprintf(stderr, "screenshot: cannot write %s\n", path.c_str());
+    errno = 0;
+    PngFile png{std::fopen(path.c_str(), "wb")};
+    if (!png.file) {
+        std::fprintf(stderr, "screenshot: cannot open %s: %s\n", shown.c_str(), std::strerror(errno));
+        return false;
     }
+    int encoded = stbi_write_png_to_func(WritePngBytes, &png, static_cast<int>(session.shotWidth),
+                                         static_cast<int>(session.shotHeight), 3, rgb.data(),
+                                         static_cast<int>(session.shotWidth * 3));
+    // Buffered bytes may only fail on the way out.
+    if (png.error == 0 && std::fflush(png.file) != 0) png.error = errno ? errno : EIO;
+    if (std::fclose(png.file) != 0 && png.error == 0) png.error = errno ? errno : EIO;
+    if (!encoded || png.error) {
+        std::fprintf(stderr, "screenshot: cannot write %s: %s\n", shown.c_str(),
+                     png.error ? std::strerror(png.error) : "the image could not be encoded");
+        return false;
+    }
+    return true;
 }
 
 void PrintStats() {
@@ -136,9 +182,7 @@ void InstallSignalHandlers() {
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;  // a second signal ends the program at once
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
 }
 
 }  // namespace
@@ -161,9 +205,10 @@ int Run(const Options& options) {
 
     platform::win32::SetPresentObserver(nullptr);
     platform::win32::SetPumpHook(nullptr);
-    if (!options.screenshot.empty()) WriteScreenshot(options.screenshot);
+    bool written = options.screenshot.empty() || WriteScreenshot(options.screenshot);
     if (options.stats) PrintStats();
-    return result;
+    // The system's own code stands unless the run lost its screenshot.
+    return written ? result : 1;
 }
 
 }  // namespace platform::launcher

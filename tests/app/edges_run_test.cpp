@@ -130,4 +130,55 @@ TEST(EdgesRun, AScreenshotPathThatCannotBeWrittenIsAUsageErrorBeforeTheFirstFram
     EXPECT_TRUE(std::filesystem::exists(dir.path() + "/relative.png"));
 }
 
+// The launcher's own losses: a screenshot that cannot be written, a run ended by a signal.
+TEST(EdgesRun, AScreenshotThatFailsOnTheWayOutIsReportedAndTheExitCodeIsOne) {
+    // /dev/full opens like any file and fails on writing; the name must end in .png, hence the link.
+    TemporaryDirectory dir("full-shot");
+    std::filesystem::create_symlink("/dev/full", dir.path() + "/full.png");
+    Outcome o = RunProgram(Demo({"--headless", "--frames", "2", "--stats", "--screenshot", dir.path() + "/full.png"}),
+                           kDataDir);
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.err.find("screenshot: cannot write " + dir.path() + "/full.png: No space left on device"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(Stat(o.out, "frames"), "2") << "the statistics are still printed";
+}
+
+TEST(EdgesRun, HangUpEndsARunAsTerminateDoesKeepingStatisticsAndScreenshot) {
+    TemporaryDirectory dir("hangup");
+    const std::string shot = dir.path() + "/out.png";
+    RunningProgram program(Demo({"--headless", "--stats", "--screenshot", shot}), kDataDir);
+    ASSERT_TRUE(program.WaitUntilHandling(SIGHUP));
+    program.Signal(SIGHUP);
+    Outcome o = program.Finish(60);
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(Stat(o.out, "live objects"), "0");
+    EXPECT_TRUE(std::regex_match(Stat(o.out, "frames"), std::regex("[1-9][0-9]*")))
+        << "the close waits for a first frame\n"
+        << o.out;
+    EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
+TEST(EdgesRun, ASecondSignalOfAnyKindEndsTheRunAtOnce) {
+    const std::pair<int, int> pairs[] = {{SIGHUP, SIGTERM}, {SIGINT, SIGINT}, {SIGTERM, SIGHUP}};
+    for (auto [first, second] : pairs) {
+        RunningProgram program(Demo({"--headless", "--stats"}), kDataDir);
+        ASSERT_TRUE(program.WaitUntilHandling(first));
+        program.Signal(first);
+        // Sent together, two signals may be delivered in either order, or as one when they are the same.
+        ASSERT_TRUE(program.WaitUntilDelivered(first));
+        program.Signal(second);
+        Outcome o = program.Finish(60);
+        EXPECT_EQ(o.signal, second) << first << " then " << second << ": " << o.out;
+        EXPECT_EQ(o.out, "") << "nothing after the second signal";
+    }
+}
+
+TEST(EdgesRun, ControlCharactersInWhatTheLauncherQuotesAreShownEscaped) {
+    Outcome o = RunProgram(Demo({"--keys", "1:\x1b[2J"}), kDataDir);
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_NE(o.err.find("unknown key name '\\x1B[2J'"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find('\x1b'), std::string::npos) << "a raw escape reached the terminal";
+}
+
 }  // namespace

@@ -63,19 +63,37 @@ void RunningProgram::Signal(int signal) {
     if (pid_ > 0) kill(pid_, signal);
 }
 
+namespace {
+
+// The mask of a "Name:\tHEX" line of /proc/PID/status, or nullopt when the process is gone.
+std::optional<unsigned long long> StatusMask(int pid, const std::string& name) {
+    std::istringstream lines(ReadAll("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(name + ":", 0) == 0) return std::stoull(line.substr(name.size() + 1), nullptr, 16);
+    return std::nullopt;
+}
+
+}  // namespace
+
+// Masks have bit n-1 for signal n: SigCgt the caught signals, ShdPnd those pending for the process.
 bool RunningProgram::WaitUntilHandling(int signal, int timeoutSeconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    const std::string status = "/proc/" + std::to_string(pid_) + "/status";
     while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
         if (waitpid(pid_, nullptr, WNOHANG) != 0) return false;  // ended, or not ours
-        // SigCgt: the hexadecimal mask of the signals the process catches, bit n-1 for signal n.
-        std::istringstream lines(ReadAll(status));
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("SigCgt:", 0) != 0) continue;
-            unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-            if (mask & (1ull << (signal - 1))) return true;
-        }
+        auto caught = StatusMask(pid_, "SigCgt");
+        if (caught && (*caught & (1ull << (signal - 1)))) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+bool RunningProgram::WaitUntilDelivered(int signal, int timeoutSeconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+        auto pending = StatusMask(pid_, "ShdPnd");
+        if (!pending) return false;
+        if (!(*pending & (1ull << (signal - 1)))) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
 }

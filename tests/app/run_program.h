@@ -31,6 +31,8 @@ public:
     // Waits (at most `timeoutSeconds`) until the program handles `signal` itself; false on time-out or
     // when it ended first.
     bool WaitUntilHandling(int signal, int timeoutSeconds = 60);
+    // Waits until a signal sent to the program is no longer pending (its handler has it).
+    bool WaitUntilDelivered(int signal, int timeoutSeconds = 60);
     // Waits until what the program wrote on standard error contains `text`; false on time-out.
     bool WaitForError(const std::string& text, int timeoutSeconds = 60);
     // Waits at most `timeoutSeconds`, killing the program after that.

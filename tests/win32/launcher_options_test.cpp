@@ -100,6 +100,7 @@ TEST(LauncherOptions, BadOptionsAndValuesAreRefusedWithAReason) {
         {{"--keys", "10:ALT+"}, "unknown key name"},         {{"--resize", "5:400"}, "bad --resize entry"},
         {{"--resize", "5:400x"}, "bad --resize entry"},      {{"--resize", "5:0x300"}, "bad size"},
         {{"--resize", "5:20000x300"}, "bad size"},           {{"--resize", "5:-4x300"}, "bad --resize entry"},
+        {{"--resize", "2:8193x561"}, "1 to 8192 each way"},  {{"--resize", "2:784x8193"}, "largest texture"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"demo"};
@@ -107,6 +108,41 @@ TEST(LauncherOptions, BadOptionsAndValuesAreRefusedWithAReason) {
         ParseResult r = ParseOptions(static_cast<int>(argv.size()), argv.data());
         EXPECT_NE(r.error.find(c.reason), std::string::npos) << c.args[0] << " gave '" << r.error << "'";
     }
+}
+
+TEST(LauncherOptions, ScriptsHaveABoundedLengthAndNumberOfPresses) {
+    auto parse = [](const char* option, const std::string& script) {
+        const char* argv[] = {"demo", option, script.c_str()};
+        return ParseOptions(3, argv);
+    };
+    // The largest device size is a size; the longest script that is allowed is read.
+    EXPECT_EQ(parse("--resize", "2:8192x8192").error, "");
+    std::string longest = "1:LEFT";
+    while (longest.size() + 7 <= 65536) longest += ",1:LEFT";
+    ParseResult r = parse("--keys", longest);
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.options.keys.size(), (longest.size() + 1) / 7);
+
+    struct Case {
+        const char* option;
+        std::string script;
+        std::string reason;
+    };
+    std::string resizes = "1:400x300";
+    while (resizes.size() <= 65536) resizes += ",1:400x300";
+    std::string presses = "1:LEFT*1000";
+    for (int i = 1; i < 100; ++i) presses += ",1:LEFT*1000";  // exactly 100,000
+    const Case cases[] = {
+        {"--keys", longest + ",1:UP,1:UP",
+         "--keys script is " + std::to_string(longest.size() + 10) + " characters, longer than the 65536 allowed"},
+        {"--resize", resizes, "longer than the 65536 allowed"},
+        {"--keys", presses + ",2:UP", "--keys script makes more than the 100000 presses allowed"},
+    };
+    for (const Case& c : cases) {
+        std::string error = parse(c.option, c.script).error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.option << " gave '" << error << "'";
+    }
+    EXPECT_EQ(parse("--keys", presses).options.keys.size(), 100000u);
 }
 
 TEST(LauncherOptions, UsageNamesEveryOption) {
