@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/core/diagnostics.h"
 #include "platform/core/object.h"
 #include "platform/testing.h"
 
@@ -109,6 +110,7 @@ std::optional<HRESULT> TakeFault(std::string_view function) {
         }
         HRESULT result = it->second.result;
         s.faults.erase(it);
+        Refuse(result, "%.*s: fault injected by a test", int(function.size()), function.data());
         return result;
     }
     return std::nullopt;

@@ -112,10 +112,19 @@ HRESULT Device::CreateTexture2D(const D3D10_TEXTURE2D_DESC* desc, const D3D10_SU
 
 namespace {
 
-// The texture behind a resource the caller hands in, when it belongs to `device`.
-Texture2D* OwnTexture(Device* device, ID3D10Resource* resource) {
+// The texture behind a resource the caller hands in, when it belongs to `device`; null (with the reason
+// recorded for `call`) otherwise.
+Texture2D* OwnTexture(const char* call, Device* device, ID3D10Resource* resource) {
     Texture2D* texture = AsTexture2D(resource);
-    return texture && texture->Owner() == device ? texture : nullptr;
+    if (!resource)
+        Refuse(E_INVALIDARG, "%s: pResource is null", call);
+    else if (!texture)
+        Refuse(E_INVALIDARG, "%s: pResource is not a 2D texture", call);
+    else if (texture->Owner() != device)
+        Refuse(E_INVALIDARG, "%s: pResource belongs to another device", call);
+    else
+        return texture;
+    return nullptr;
 }
 
 }  // namespace
@@ -123,7 +132,7 @@ Texture2D* OwnTexture(Device* device, ID3D10Resource* resource) {
 HRESULT Device::CreateShaderResourceView(ID3D10Resource* resource, const D3D10_SHADER_RESOURCE_VIEW_DESC* desc,
                                          ID3D10ShaderResourceView** view) {
     if (view) *view = nullptr;
-    Texture2D* texture = OwnTexture(this, resource);
+    Texture2D* texture = OwnTexture("CreateShaderResourceView", this, resource);
     if (!texture) return E_INVALIDARG;
     D3D10_SHADER_RESOURCE_VIEW_DESC resolved;
     if (HRESULT hr = DescribeShaderResourceView(texture, desc, resolved); FAILED(hr)) return hr;
@@ -137,7 +146,7 @@ HRESULT Device::CreateShaderResourceView(ID3D10Resource* resource, const D3D10_S
 HRESULT Device::CreateRenderTargetView(ID3D10Resource* resource, const D3D10_RENDER_TARGET_VIEW_DESC* desc,
                                        ID3D10RenderTargetView** view) {
     if (view) *view = nullptr;
-    Texture2D* texture = OwnTexture(this, resource);
+    Texture2D* texture = OwnTexture("CreateRenderTargetView", this, resource);
     if (!texture) return E_INVALIDARG;
     D3D10_RENDER_TARGET_VIEW_DESC resolved;
     if (HRESULT hr = DescribeRenderTargetView(texture, desc, resolved); FAILED(hr)) return hr;
@@ -151,7 +160,7 @@ HRESULT Device::CreateRenderTargetView(ID3D10Resource* resource, const D3D10_REN
 HRESULT Device::CreateDepthStencilView(ID3D10Resource* resource, const D3D10_DEPTH_STENCIL_VIEW_DESC* desc,
                                        ID3D10DepthStencilView** view) {
     if (view) *view = nullptr;
-    Texture2D* texture = OwnTexture(this, resource);
+    Texture2D* texture = OwnTexture("CreateDepthStencilView", this, resource);
     if (!texture) return E_INVALIDARG;
     D3D10_DEPTH_STENCIL_VIEW_DESC resolved;
     if (HRESULT hr = DescribeDepthStencilView(texture, desc, resolved); FAILED(hr)) return hr;
@@ -186,7 +195,9 @@ HRESULT Device::CreateState(const char* faultName, const char* typeName, const D
         *out = existing;
         return S_OK;
     }
-    if (uniqueStates_.size() >= kMaxUniqueStates) return D3D10_ERROR_TOO_MANY_UNIQUE_STATE_OBJECTS;
+    if (uniqueStates_.size() >= kMaxUniqueStates)
+        return Refuse(D3D10_ERROR_TOO_MANY_UNIQUE_STATE_OBJECTS,
+                      "%s: the device holds %zu unique state objects already", faultName, kMaxUniqueStates);
     auto* state = new State(typeName, this, this, desc, makeGL());
     uniqueStates_.emplace(key, static_cast<Interface*>(state));
     *out = state;
@@ -205,7 +216,8 @@ void Device::ForgetStateObject(const void* object) {
 HRESULT Device::CreateBlendState(const D3D10_BLEND_DESC* desc, ID3D10BlendState** state) {
     if (state) *state = nullptr;
     BlendGL gl;
-    if (!desc || !TranslateBlend(*desc, gl)) return E_INVALIDARG;
+    if (!desc) return Refuse(E_INVALIDARG, "CreateBlendState: pDesc is null");
+    if (!TranslateBlend(*desc, gl)) return E_INVALIDARG;  // the reason is recorded
     return CreateState<BlendState>(
         "CreateBlendState", "ID3D10BlendState", *desc, KeyOf("B", *desc), [&] { return gl; }, state);
 }
@@ -213,7 +225,8 @@ HRESULT Device::CreateBlendState(const D3D10_BLEND_DESC* desc, ID3D10BlendState*
 HRESULT Device::CreateRasterizerState(const D3D10_RASTERIZER_DESC* desc, ID3D10RasterizerState** state) {
     if (state) *state = nullptr;
     RasterizerGL gl;
-    if (!desc || !TranslateRasterizer(*desc, gl)) return E_INVALIDARG;
+    if (!desc) return Refuse(E_INVALIDARG, "CreateRasterizerState: pDesc is null");
+    if (!TranslateRasterizer(*desc, gl)) return E_INVALIDARG;  // the reason is recorded
     return CreateState<RasterizerState>(
         "CreateRasterizerState", "ID3D10RasterizerState", *desc, KeyOf("R", *desc), [&] { return gl; }, state);
 }
@@ -221,7 +234,8 @@ HRESULT Device::CreateRasterizerState(const D3D10_RASTERIZER_DESC* desc, ID3D10R
 HRESULT Device::CreateDepthStencilState(const D3D10_DEPTH_STENCIL_DESC* desc, ID3D10DepthStencilState** state) {
     if (state) *state = nullptr;
     DepthStencilGL gl;
-    if (!desc || !TranslateDepthStencil(*desc, gl)) return E_INVALIDARG;
+    if (!desc) return Refuse(E_INVALIDARG, "CreateDepthStencilState: pDesc is null");
+    if (!TranslateDepthStencil(*desc, gl)) return E_INVALIDARG;  // the reason is recorded
     return CreateState<DepthStencilState>(
         "CreateDepthStencilState", "ID3D10DepthStencilState", *desc, KeyOf("D", Normalised(*desc)), [&] { return gl; },
         state);
@@ -229,7 +243,8 @@ HRESULT Device::CreateDepthStencilState(const D3D10_DEPTH_STENCIL_DESC* desc, ID
 
 HRESULT Device::CreateSamplerState(const D3D10_SAMPLER_DESC* desc, ID3D10SamplerState** state) {
     if (state) *state = nullptr;
-    if (!desc || !ValidateSampler(*desc)) return E_INVALIDARG;
+    if (!desc) return Refuse(E_INVALIDARG, "CreateSamplerState: pDesc is null");
+    if (!ValidateSampler(*desc)) return E_INVALIDARG;  // the reason is recorded
     return CreateState<SamplerState>(
         "CreateSamplerState", "ID3D10SamplerState", *desc, KeyOf("S", *desc), [&] { return MakeGLSampler(*desc); },
         state);
@@ -313,7 +328,8 @@ HRESULT D3D10CreateDevice(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE driverType, H
         return hr;
     if (auto hr = platform::TakeFault("D3D10CreateDevice")) return *hr;
     if (!device) return S_FALSE;
-    if (!platform::gl::CreateContext(nullptr, nullptr)) return E_FAIL;
+    if (!platform::gl::CreateContext(nullptr, nullptr))
+        return platform::Refuse(E_FAIL, "D3D10CreateDevice: no OpenGL 4.5 core context could be made");
     *device = new platform::d3d10::Device;
     return S_OK;
 }

@@ -3,6 +3,8 @@
 
 #include <epoxy/gl.h>
 
+#include <string>
+
 #include "platform/dxgi.h"
 
 namespace platform::d3d10 {
@@ -43,5 +45,8 @@ struct VertexFormatInfo {
     unsigned bytes = 0;
 };
 const VertexFormatInfo* FindVertexFormat(DXGI_FORMAT format);
+
+// The format's name without its prefix ("BC1_UNORM"), or "#N" for a value that names no format.
+std::string FormatName(DXGI_FORMAT format);
 
 }  // namespace platform::d3d10

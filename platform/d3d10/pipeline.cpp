@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/diagnostics.h"
 #include "platform/d3d10/device.h"
 #include "platform/d3d10/gl_tables.h"
 
@@ -19,8 +20,13 @@ void Device::IASetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D10Buffer* c
                                 const UINT* offsets) {
     if (startSlot >= D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT ||
         numBuffers > D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT - startSlot)
-        return;
-    if (numBuffers && (!buffers || !strides || !offsets)) return;
+        return Diagnose("IASetVertexBuffers: StartSlot %u + NumBuffers %u exceeds the %u input slots; ignored",
+                        startSlot, numBuffers, unsigned(D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT));
+    if (numBuffers && (!buffers || !strides || !offsets))
+        return Diagnose(
+            "IASetVertexBuffers: ppVertexBuffers, pStrides and pOffsets are needed for NumBuffers %u; "
+            "ignored",
+            numBuffers);
     for (UINT i = 0; i < numBuffers; ++i) {
         UINT slot = startSlot + i;
         ID3D10Buffer* buffer = buffers[i];
@@ -33,7 +39,8 @@ void Device::IASetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D10Buffer* c
 }
 
 void Device::IASetIndexBuffer(ID3D10Buffer* buffer, DXGI_FORMAT format, UINT offset) {
-    if (buffer && format != DXGI_FORMAT_R16_UINT && format != DXGI_FORMAT_R32_UINT) return;
+    if (buffer && format != DXGI_FORMAT_R16_UINT && format != DXGI_FORMAT_R32_UINT)
+        return Diagnose("IASetIndexBuffer: Format %s is not R16_UINT or R32_UINT; ignored", FormatName(format).c_str());
     if (indexBuffer_.get() != buffer) indexBuffer_ = Ref<ID3D10Buffer>::Share(buffer);
     indexFormat_ = buffer ? format : DXGI_FORMAT_UNKNOWN;
     indexOffset_ = buffer ? offset : 0;
@@ -41,7 +48,10 @@ void Device::IASetIndexBuffer(ID3D10Buffer* buffer, DXGI_FORMAT format, UINT off
 }
 
 void Device::IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY topology) {
-    if (Topology(topology) != kInvalidEnum || topology == D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED) topology_ = topology;
+    if (Topology(topology) != kInvalidEnum || topology == D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED)
+        topology_ = topology;
+    else
+        Diagnose("IASetPrimitiveTopology: Topology %d is not a primitive topology; ignored", int(topology));
 }
 
 void Device::IAGetInputLayout(ID3D10InputLayout** inputLayout) {
@@ -56,14 +66,18 @@ void Device::IAGetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY* topology) {
 // ---- Rasterizer -----------------------------------------------------------------------------------
 
 void Device::RSSetViewports(UINT numViewports, const D3D10_VIEWPORT* viewports) {
-    if (numViewports > viewports_.size() || (numViewports && !viewports)) return;
+    if (numViewports > viewports_.size())
+        return Diagnose("RSSetViewports: NumViewports %u exceeds %zu; ignored", numViewports, viewports_.size());
+    if (numViewports && !viewports) return Diagnose("RSSetViewports: pViewports is null; ignored");
     std::copy_n(viewports, numViewports, viewports_.begin());
     viewportCount_ = numViewports;
     dirty_ |= kDirtyViewports;
 }
 
 void Device::RSSetScissorRects(UINT numRects, const D3D10_RECT* rects) {
-    if (numRects > scissors_.size() || (numRects && !rects)) return;
+    if (numRects > scissors_.size())
+        return Diagnose("RSSetScissorRects: NumRects %u exceeds %zu; ignored", numRects, scissors_.size());
+    if (numRects && !rects) return Diagnose("RSSetScissorRects: pRects is null; ignored");
     std::copy_n(rects, numRects, scissors_.begin());
     scissorCount_ = numRects;
     dirty_ |= kDirtyScissors;
@@ -94,7 +108,10 @@ void Device::RSGetState(ID3D10RasterizerState** state) {
 
 void Device::OMSetRenderTargets(UINT numViews, ID3D10RenderTargetView* const* views,
                                 ID3D10DepthStencilView* depthStencilView) {
-    if (numViews > D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT || (numViews && !views)) return;
+    if (numViews > D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT)
+        return Diagnose("OMSetRenderTargets: NumViews %u exceeds %u; ignored", numViews,
+                        unsigned(D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT));
+    if (numViews && !views) return Diagnose("OMSetRenderTargets: ppRenderTargetViews is null; ignored");
     for (UINT i = 0; i < D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i) {
         ID3D10RenderTargetView* view = i < numViews ? views[i] : nullptr;
         if (renderTargets_[i].get() != view) renderTargets_[i] = Ref<ID3D10RenderTargetView>::Share(view);
@@ -356,8 +373,12 @@ bool Device::ApplyInput() {
 }
 
 bool Device::PrepareDraw() {
-    if (!program_ || topology_ == D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED) return false;
-    if (renderTargetCount_ == 0 && !depthStencil_) return false;  // nothing to draw into
+    // These are the draws of every kind (Draw, DrawIndexed, ...), which share their preconditions.
+    if (!program_) return Diagnose("Draw: no shader program is bound (no pass applied); nothing is drawn"), false;
+    if (topology_ == D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED)
+        return Diagnose("Draw: the primitive topology is UNDEFINED; nothing is drawn"), false;
+    if (renderTargetCount_ == 0 && !depthStencil_)
+        return Diagnose("Draw: no render target or depth stencil view is bound; nothing is drawn"), false;
     EnsureBoundFramebuffer();
     gl_.BindDrawFramebuffer(boundFramebuffer_);
     if (dirty_ & kDirtyViewports)
@@ -401,7 +422,9 @@ void Device::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
 
 void Device::DrawIndexedInstanced(UINT indexCountPerInstance, UINT instanceCount, UINT startIndex, INT baseVertex,
                                   UINT startInstance) {
-    if (indexCountPerInstance == 0 || instanceCount == 0 || !indexBuffer_ || !PrepareDraw()) return;
+    if (indexCountPerInstance == 0 || instanceCount == 0) return;
+    if (!indexBuffer_) return Diagnose("DrawIndexedInstanced: no index buffer is bound; nothing is drawn");
+    if (!PrepareDraw()) return;
     const bool wide = indexFormat_ == DXGI_FORMAT_R32_UINT;
     const auto* first =
         reinterpret_cast<const void*>(std::uintptr_t(indexOffset_) + std::uintptr_t(startIndex) * (wide ? 4u : 2u));
@@ -416,19 +439,30 @@ void Device::DrawIndexedInstanced(UINT indexCountPerInstance, UINT instanceCount
 // ---- Copies ---------------------------------------------------------------------------------------
 
 void Device::CopyResource(ID3D10Resource* destination, ID3D10Resource* source) {
-    if (!destination || !source || destination == source) return;
+    if (!destination || !source) return Diagnose("CopyResource: pDstResource or pSrcResource is null; ignored");
+    if (destination == source) return Diagnose("CopyResource: source and destination are one resource; ignored");
     if (Buffer* to = AsBuffer(destination), *from = AsBuffer(source); to && from) {
-        if (to->Desc().ByteWidth != from->Desc().ByteWidth || to->Desc().Usage == D3D10_USAGE_IMMUTABLE) return;
+        if (to->Desc().ByteWidth != from->Desc().ByteWidth)
+            return Diagnose("CopyResource: ByteWidth %u of the destination is not the source's %u; ignored",
+                            to->Desc().ByteWidth, from->Desc().ByteWidth);
+        if (to->Desc().Usage == D3D10_USAGE_IMMUTABLE)
+            return Diagnose("CopyResource: the destination is IMMUTABLE; ignored");
         glCopyNamedBufferSubData(from->Name(), to->Name(), 0, 0, from->Desc().ByteWidth);
         return;
     }
     Texture2D *to = AsTexture2D(destination), *from = AsTexture2D(source);
-    if (!to || !from) return;
+    if (!to || !from) return Diagnose("CopyResource: the resources are not both buffers or both 2D textures; ignored");
     const auto &a = to->Desc(), &b = from->Desc();
     // The platform copies only between resources of the same size, mip count and format family.
-    if (a.Width != b.Width || a.Height != b.Height || a.MipLevels != b.MipLevels || a.ArraySize != b.ArraySize ||
-        a.Usage == D3D10_USAGE_IMMUTABLE || FindTextureFormat(a.Format)->family != FindTextureFormat(b.Format)->family)
-        return;
+    if (a.Width != b.Width || a.Height != b.Height || a.MipLevels != b.MipLevels || a.ArraySize != b.ArraySize)
+        return Diagnose(
+            "CopyResource: destination %u x %u, %u mips, %u slices differs from source %u x %u, %u mips, "
+            "%u slices; ignored",
+            a.Width, a.Height, a.MipLevels, a.ArraySize, b.Width, b.Height, b.MipLevels, b.ArraySize);
+    if (a.Usage == D3D10_USAGE_IMMUTABLE) return Diagnose("CopyResource: the destination is IMMUTABLE; ignored");
+    if (FindTextureFormat(a.Format)->family != FindTextureFormat(b.Format)->family)
+        return Diagnose("CopyResource: Format %s of the destination is not of the family of the source's %s; ignored",
+                        FormatName(a.Format).c_str(), FormatName(b.Format).c_str());
     for (UINT mip = 0; mip < a.MipLevels; ++mip)
         glCopyImageSubData(from->Name(), from->Target(), GLint(mip), 0, 0, 0, to->Name(), to->Target(), GLint(mip), 0,
                            0, 0, GLsizei(from->MipWidth(mip)), GLsizei(from->MipHeight(mip)), GLsizei(a.ArraySize));
@@ -437,7 +471,8 @@ void Device::CopyResource(ID3D10Resource* destination, ID3D10Resource* source) {
 void Device::GenerateMips(ID3D10ShaderResourceView* view) {
     if (!view) return;
     ShaderResourceView* srv = Impl(view);
-    if (!(srv->Texture()->Desc().MiscFlags & D3D10_RESOURCE_MISC_GENERATE_MIPS)) return;
+    if (!(srv->Texture()->Desc().MiscFlags & D3D10_RESOURCE_MISC_GENERATE_MIPS))
+        return Diagnose("GenerateMips: the texture was not created with MiscFlags GENERATE_MIPS; ignored");
     glGenerateTextureMipmap(srv->GL().name);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/diagnostics.h"
 #include "platform/d3d10/device.h"
 
 namespace platform::d3d10 {
@@ -14,18 +15,57 @@ constexpr UINT kKnownBindFlags = D3D10_BIND_VERTEX_BUFFER | D3D10_BIND_INDEX_BUF
 constexpr UINT kKnownCpuFlags = D3D10_CPU_ACCESS_WRITE | D3D10_CPU_ACCESS_READ;
 constexpr UINT kMaxConstantBufferBytes = 4096 * 16;
 
-// The CPU access each usage demands, as the platform checks it.
-bool UsageAllows(D3D10_USAGE usage, UINT cpuAccess, UINT bindFlags) {
+// The CPU access each usage demands, as the platform checks it: refuses for `call` when the usage does
+// not allow the access or bindings asked for.
+HRESULT CheckUsage(const char* call, D3D10_USAGE usage, UINT cpuAccess, UINT bindFlags) {
     switch (usage) {
         case D3D10_USAGE_DEFAULT:
         case D3D10_USAGE_IMMUTABLE:
-            return cpuAccess == 0;
+            if (cpuAccess == 0) return S_OK;
+            return Refuse(E_INVALIDARG, "%s: Usage %s allows no CPUAccessFlags (0x%X given)", call,
+                          usage == D3D10_USAGE_DEFAULT ? "DEFAULT" : "IMMUTABLE", cpuAccess);
         case D3D10_USAGE_DYNAMIC:
-            return cpuAccess == D3D10_CPU_ACCESS_WRITE;
+            if (cpuAccess == D3D10_CPU_ACCESS_WRITE) return S_OK;
+            return Refuse(E_INVALIDARG, "%s: Usage DYNAMIC needs CPUAccessFlags WRITE alone (0x%X given)", call,
+                          cpuAccess);
         case D3D10_USAGE_STAGING:
-            return cpuAccess != 0 && bindFlags == 0;
+            if (cpuAccess == 0)
+                return Refuse(E_INVALIDARG, "%s: Usage STAGING needs CPUAccessFlags READ or WRITE (0x0 given)", call);
+            if (bindFlags != 0)
+                return Refuse(E_INVALIDARG, "%s: Usage STAGING allows no BindFlags (0x%X given)", call, bindFlags);
+            return S_OK;
     }
-    return false;
+    return Refuse(E_INVALIDARG, "%s: Usage %u is not DEFAULT, IMMUTABLE, DYNAMIC or STAGING", call, unsigned(usage));
+}
+
+const char* MapTypeName(D3D10_MAP type) {
+    switch (type) {
+        case D3D10_MAP_READ:
+            return "READ";
+        case D3D10_MAP_WRITE:
+            return "WRITE";
+        case D3D10_MAP_READ_WRITE:
+            return "READ_WRITE";
+        case D3D10_MAP_WRITE_DISCARD:
+            return "WRITE_DISCARD";
+        case D3D10_MAP_WRITE_NO_OVERWRITE:
+            return "WRITE_NO_OVERWRITE";
+    }
+    return "unknown";
+}
+
+const char* UsageName(D3D10_USAGE usage) {
+    switch (usage) {
+        case D3D10_USAGE_DEFAULT:
+            return "DEFAULT";
+        case D3D10_USAGE_IMMUTABLE:
+            return "IMMUTABLE";
+        case D3D10_USAGE_DYNAMIC:
+            return "DYNAMIC";
+        case D3D10_USAGE_STAGING:
+            return "STAGING";
+    }
+    return "unknown";
 }
 
 UINT FullMipChain(UINT width, UINT height) {
@@ -39,20 +79,41 @@ UINT FullMipChain(UINT width, UINT height) {
 // ---- Buffer ---------------------------------------------------------------------------------------
 
 HRESULT Buffer::Validate(const D3D10_BUFFER_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData) {
-    if (!desc || desc->ByteWidth == 0) return E_INVALIDARG;
-    if (desc->BindFlags & ~kKnownBindFlags) return E_INVALIDARG;
-    if (desc->BindFlags & (D3D10_BIND_RENDER_TARGET | D3D10_BIND_DEPTH_STENCIL)) return E_INVALIDARG;
-    if (desc->CPUAccessFlags & ~kKnownCpuFlags) return E_INVALIDARG;
-    if (!UsageAllows(desc->Usage, desc->CPUAccessFlags, desc->BindFlags)) return E_INVALIDARG;
-    if (desc->Usage != D3D10_USAGE_STAGING && desc->BindFlags == 0) return E_INVALIDARG;
+    if (!desc) return Refuse(E_INVALIDARG, "CreateBuffer: pDesc is null");
+    if (desc->ByteWidth == 0)
+        return Refuse(E_INVALIDARG, "CreateBuffer: ByteWidth 0: a buffer holds at least one byte");
+    if (desc->BindFlags & ~kKnownBindFlags)
+        return Refuse(E_INVALIDARG, "CreateBuffer: BindFlags 0x%X has unknown bits 0x%X", desc->BindFlags,
+                      desc->BindFlags & ~kKnownBindFlags);
+    if (desc->BindFlags & (D3D10_BIND_RENDER_TARGET | D3D10_BIND_DEPTH_STENCIL))
+        return Refuse(E_INVALIDARG, "CreateBuffer: BindFlags 0x%X: a buffer cannot be a render target or depth stencil",
+                      desc->BindFlags);
+    if (desc->CPUAccessFlags & ~kKnownCpuFlags)
+        return Refuse(E_INVALIDARG, "CreateBuffer: CPUAccessFlags 0x%X has bits other than READ and WRITE",
+                      desc->CPUAccessFlags);
+    if (HRESULT hr = CheckUsage("CreateBuffer", desc->Usage, desc->CPUAccessFlags, desc->BindFlags); FAILED(hr))
+        return hr;
+    if (desc->Usage != D3D10_USAGE_STAGING && desc->BindFlags == 0)
+        return Refuse(E_INVALIDARG, "CreateBuffer: BindFlags 0: a buffer of Usage %s must be bound as something",
+                      UsageName(desc->Usage));
     if (desc->BindFlags & D3D10_BIND_CONSTANT_BUFFER) {
         // A constant buffer is bound as nothing else and is whole 16-byte registers.
-        if (desc->BindFlags != D3D10_BIND_CONSTANT_BUFFER) return E_INVALIDARG;
-        if (desc->ByteWidth % 16 != 0 || desc->ByteWidth > kMaxConstantBufferBytes) return E_INVALIDARG;
+        if (desc->BindFlags != D3D10_BIND_CONSTANT_BUFFER)
+            return Refuse(E_INVALIDARG, "CreateBuffer: BindFlags 0x%X: CONSTANT_BUFFER cannot be combined with others",
+                          desc->BindFlags);
+        if (desc->ByteWidth % 16 != 0)
+            return Refuse(E_INVALIDARG, "CreateBuffer: ByteWidth %u of a constant buffer is not a multiple of 16",
+                          desc->ByteWidth);
+        if (desc->ByteWidth > kMaxConstantBufferBytes)
+            return Refuse(E_INVALIDARG, "CreateBuffer: ByteWidth %u of a constant buffer exceeds %u bytes",
+                          desc->ByteWidth, kMaxConstantBufferBytes);
     }
-    if (desc->MiscFlags & ~D3D10_RESOURCE_MISC_SHARED) return E_INVALIDARG;
-    if (desc->Usage == D3D10_USAGE_IMMUTABLE && !initialData) return E_INVALIDARG;
-    if (initialData && !initialData->pSysMem) return E_INVALIDARG;
+    if (desc->MiscFlags & ~D3D10_RESOURCE_MISC_SHARED)
+        return Refuse(E_INVALIDARG, "CreateBuffer: MiscFlags 0x%X has bits other than SHARED", desc->MiscFlags);
+    if (desc->Usage == D3D10_USAGE_IMMUTABLE && !initialData)
+        return Refuse(E_INVALIDARG, "CreateBuffer: Usage IMMUTABLE needs pInitialData");
+    if (initialData && !initialData->pSysMem)
+        return Refuse(E_INVALIDARG, "CreateBuffer: pInitialData->pSysMem is null");
     return S_OK;
 }
 
@@ -91,7 +152,9 @@ void Buffer::GetDesc(D3D10_BUFFER_DESC* desc) {
 
 HRESULT Buffer::Map(D3D10_MAP mapType, UINT mapFlags, void** data) {
     if (data) *data = nullptr;
-    if (!data || mapped_ || mapFlags != 0) return E_INVALIDARG;
+    if (!data) return Refuse(E_INVALIDARG, "ID3D10Buffer::Map: ppData is null");
+    if (mapped_) return Refuse(E_INVALIDARG, "ID3D10Buffer::Map: the buffer is mapped already");
+    if (mapFlags != 0) return Refuse(E_INVALIDARG, "ID3D10Buffer::Map: MapFlags 0x%X is not 0", mapFlags);
     GLbitfield access = 0;
     if (desc_.Usage == D3D10_USAGE_DYNAMIC) {
         if (mapType == D3D10_MAP_WRITE_DISCARD)
@@ -104,9 +167,12 @@ HRESULT Buffer::Map(D3D10_MAP mapType, UINT mapFlags, void** data) {
         if (mapType == D3D10_MAP_WRITE && write) access = GL_MAP_WRITE_BIT;
         if (mapType == D3D10_MAP_READ_WRITE && read && write) access = GL_MAP_READ_BIT | GL_MAP_WRITE_BIT;
     }
-    if (!access) return E_INVALIDARG;
+    if (!access)
+        return Refuse(E_INVALIDARG, "ID3D10Buffer::Map: MapType %s is not allowed on a buffer of Usage %s%s",
+                      MapTypeName(mapType), UsageName(desc_.Usage),
+                      desc_.Usage == D3D10_USAGE_STAGING ? " with these CPUAccessFlags" : "");
     void* pointer = glMapNamedBufferRange(name_, 0, desc_.ByteWidth, access);
-    if (!pointer) return E_OUTOFMEMORY;
+    if (!pointer) return Refuse(E_OUTOFMEMORY, "ID3D10Buffer::Map: the driver could not map %u bytes", desc_.ByteWidth);
     mapped_ = true;
     *data = pointer;
     return S_OK;
@@ -130,60 +196,94 @@ Buffer* AsBuffer(ID3D10Resource* resource) {
 
 HRESULT Texture2D::Validate(const D3D10_TEXTURE2D_DESC* desc, const D3D10_SUBRESOURCE_DATA* initialData,
                             D3D10_TEXTURE2D_DESC& resolved) {
-    if (!desc) return E_INVALIDARG;
+    constexpr const char* call = "CreateTexture2D";
+    if (!desc) return Refuse(E_INVALIDARG, "%s: pDesc is null", call);
     const D3D10_TEXTURE2D_DESC& d = *desc;
     if (d.Width == 0 || d.Height == 0 || d.Width > D3D10_REQ_TEXTURE2D_U_OR_V_DIMENSION ||
         d.Height > D3D10_REQ_TEXTURE2D_U_OR_V_DIMENSION)
-        return E_INVALIDARG;
-    if (d.ArraySize == 0 || d.ArraySize > D3D10_REQ_TEXTURE2D_ARRAY_AXIS_DIMENSION) return E_INVALIDARG;
+        return Refuse(E_INVALIDARG, "%s: Width %u x Height %u: each must be 1 to %u", call, d.Width, d.Height,
+                      D3D10_REQ_TEXTURE2D_U_OR_V_DIMENSION);
+    if (d.ArraySize == 0 || d.ArraySize > D3D10_REQ_TEXTURE2D_ARRAY_AXIS_DIMENSION)
+        return Refuse(E_INVALIDARG, "%s: ArraySize %u is not 1 to %u", call, d.ArraySize,
+                      D3D10_REQ_TEXTURE2D_ARRAY_AXIS_DIMENSION);
     const UINT fullChain = FullMipChain(d.Width, d.Height);
-    if (d.MipLevels > fullChain) return E_INVALIDARG;
+    if (d.MipLevels > fullChain)
+        return Refuse(E_INVALIDARG, "%s: MipLevels %u exceeds the %u levels of a %u x %u texture", call, d.MipLevels,
+                      fullChain, d.Width, d.Height);
     const FormatInfo* format = FindTextureFormat(d.Format);
-    if (!format) return E_INVALIDARG;
-    if (d.SampleDesc.Count != 1 || d.SampleDesc.Quality != 0) return E_INVALIDARG;
-    if (d.BindFlags & ~kKnownBindFlags) return E_INVALIDARG;
+    if (!format)
+        return Refuse(E_INVALIDARG, "%s: Format %s is not a texture format of this device", call,
+                      FormatName(d.Format).c_str());
+    if (d.SampleDesc.Count != 1 || d.SampleDesc.Quality != 0)
+        return Refuse(E_INVALIDARG, "%s: SampleDesc Count %u Quality %u: only Count 1 Quality 0 is supported", call,
+                      d.SampleDesc.Count, d.SampleDesc.Quality);
+    if (d.BindFlags & ~kKnownBindFlags)
+        return Refuse(E_INVALIDARG, "%s: BindFlags 0x%X has unknown bits 0x%X", call, d.BindFlags,
+                      d.BindFlags & ~kKnownBindFlags);
     if (d.BindFlags &
         (D3D10_BIND_VERTEX_BUFFER | D3D10_BIND_INDEX_BUFFER | D3D10_BIND_CONSTANT_BUFFER | D3D10_BIND_STREAM_OUTPUT))
-        return E_INVALIDARG;
-    if (d.CPUAccessFlags & ~kKnownCpuFlags) return E_INVALIDARG;
-    if (!UsageAllows(d.Usage, d.CPUAccessFlags, d.BindFlags)) return E_INVALIDARG;
+        return Refuse(E_INVALIDARG,
+                      "%s: BindFlags 0x%X: a texture cannot be bound as a vertex, index, constant or stream-output "
+                      "buffer",
+                      call, d.BindFlags);
+    if (d.CPUAccessFlags & ~kKnownCpuFlags)
+        return Refuse(E_INVALIDARG, "%s: CPUAccessFlags 0x%X has bits other than READ and WRITE", call,
+                      d.CPUAccessFlags);
+    if (HRESULT hr = CheckUsage(call, d.Usage, d.CPUAccessFlags, d.BindFlags); FAILED(hr)) return hr;
 
     // Each bind flag needs a format that can be bound that way; a typeless format takes the bindings of
     // the typed formats of its family.
     const bool typeless = format->caps & kCapTypeless;
     const bool wantsDepth = d.BindFlags & D3D10_BIND_DEPTH_STENCIL;
     const bool wantsTarget = d.BindFlags & D3D10_BIND_RENDER_TARGET;
-    if (wantsDepth && wantsTarget) return E_INVALIDARG;
+    const std::string name = FormatName(d.Format);
+    if (wantsDepth && wantsTarget)
+        return Refuse(E_INVALIDARG, "%s: BindFlags DEPTH_STENCIL and RENDER_TARGET cannot be combined", call);
     if (wantsDepth && !(typeless ? DepthStorageFor(*format) != nullptr : (format->caps & kCapDepthStencil) != 0))
-        return E_INVALIDARG;
-    if (wantsTarget && !typeless && !(format->caps & kCapRenderTarget)) return E_INVALIDARG;
-    if (wantsTarget && (format->compressed || format->depth)) return E_INVALIDARG;
-    if ((d.BindFlags & D3D10_BIND_SHADER_RESOURCE) && !typeless && !(format->caps & kCapTexture)) return E_INVALIDARG;
-    if (format->compressed && (d.Width % 4 != 0 || d.Height % 4 != 0)) return E_INVALIDARG;
+        return Refuse(E_INVALIDARG, "%s: Format %s cannot be bound as DEPTH_STENCIL", call, name.c_str());
+    if (wantsTarget && ((!typeless && !(format->caps & kCapRenderTarget)) || format->compressed || format->depth))
+        return Refuse(E_INVALIDARG, "%s: Format %s cannot be bound as RENDER_TARGET", call, name.c_str());
+    if ((d.BindFlags & D3D10_BIND_SHADER_RESOURCE) && !typeless && !(format->caps & kCapTexture))
+        return Refuse(E_INVALIDARG, "%s: Format %s cannot be bound as SHADER_RESOURCE", call, name.c_str());
+    if (format->compressed && (d.Width % 4 != 0 || d.Height % 4 != 0))
+        return Refuse(E_INVALIDARG, "%s: Format %s needs Width and Height in whole 4 x 4 blocks (%u x %u given)", call,
+                      name.c_str(), d.Width, d.Height);
 
     if (d.MiscFlags &
         ~(D3D10_RESOURCE_MISC_GENERATE_MIPS | D3D10_RESOURCE_MISC_SHARED | D3D10_RESOURCE_MISC_TEXTURECUBE))
-        return E_INVALIDARG;
-    if ((d.MiscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE) && (d.ArraySize % 6 != 0 || d.Width != d.Height))
-        return E_INVALIDARG;
+        return Refuse(E_INVALIDARG, "%s: MiscFlags 0x%X has bits other than GENERATE_MIPS, SHARED and TEXTURECUBE",
+                      call, d.MiscFlags);
+    if ((d.MiscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE) && d.ArraySize % 6 != 0)
+        return Refuse(E_INVALIDARG, "%s: MiscFlags TEXTURECUBE needs ArraySize a multiple of 6 (%u given)", call,
+                      d.ArraySize);
+    if ((d.MiscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE) && d.Width != d.Height)
+        return Refuse(E_INVALIDARG, "%s: MiscFlags TEXTURECUBE needs square faces (%u x %u given)", call, d.Width,
+                      d.Height);
     if ((d.MiscFlags & D3D10_RESOURCE_MISC_GENERATE_MIPS) &&
         (d.BindFlags & (D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE)) !=
             (D3D10_BIND_RENDER_TARGET | D3D10_BIND_SHADER_RESOURCE))
-        return E_INVALIDARG;
-    if (d.Usage == D3D10_USAGE_DYNAMIC && (d.MipLevels != 1 || d.ArraySize != 1)) return E_INVALIDARG;
+        return Refuse(E_INVALIDARG, "%s: MiscFlags GENERATE_MIPS needs BindFlags RENDER_TARGET and SHADER_RESOURCE",
+                      call);
+    if (d.Usage == D3D10_USAGE_DYNAMIC && (d.MipLevels != 1 || d.ArraySize != 1))
+        return Refuse(E_INVALIDARG, "%s: Usage DYNAMIC needs MipLevels 1 and ArraySize 1 (%u and %u given)", call,
+                      d.MipLevels, d.ArraySize);
 
     resolved = d;
     if (resolved.MipLevels == 0) resolved.MipLevels = fullChain;
-    if (d.Usage == D3D10_USAGE_IMMUTABLE && !initialData) return E_INVALIDARG;
+    if (d.Usage == D3D10_USAGE_IMMUTABLE && !initialData)
+        return Refuse(E_INVALIDARG, "%s: Usage IMMUTABLE needs pInitialData", call);
     if (initialData) {
         for (UINT i = 0; i < resolved.MipLevels * resolved.ArraySize; ++i) {
             const D3D10_SUBRESOURCE_DATA& s = initialData[i];
-            if (!s.pSysMem) return E_INVALIDARG;
+            if (!s.pSysMem) return Refuse(E_INVALIDARG, "%s: pInitialData[%u].pSysMem is null", call, i);
             UINT mip = i % resolved.MipLevels;
             UINT width = std::max(1u, d.Width >> mip), height = std::max(1u, d.Height >> mip);
             UINT rowBytes = format->compressed ? (width + 3) / 4 * format->blockBytes : width * format->blockBytes;
             UINT rows = format->compressed ? (height + 3) / 4 : height;
-            if (rows > 1 && s.SysMemPitch < rowBytes) return E_INVALIDARG;
+            if (rows > 1 && s.SysMemPitch < rowBytes)
+                return Refuse(E_INVALIDARG,
+                              "%s: pInitialData[%u].SysMemPitch %u is less than the %u bytes of a row of mip %u", call,
+                              i, s.SysMemPitch, rowBytes, mip);
         }
     }
     return S_OK;
@@ -273,8 +373,13 @@ void Texture2D::Upload(UINT mip, UINT slice, const void* data, UINT pitch) {
 
 HRESULT Texture2D::Map(UINT subresource, D3D10_MAP mapType, UINT mapFlags, D3D10_MAPPED_TEXTURE2D* mapped) {
     if (mapped) *mapped = D3D10_MAPPED_TEXTURE2D{};
-    if (!mapped || mapFlags != 0 || subresource >= desc_.MipLevels * desc_.ArraySize) return E_INVALIDARG;
-    if (mappedSubresource_ != ~0u) return E_INVALIDARG;
+    if (!mapped) return Refuse(E_INVALIDARG, "ID3D10Texture2D::Map: pMappedTex2D is null");
+    if (mapFlags != 0) return Refuse(E_INVALIDARG, "ID3D10Texture2D::Map: MapFlags 0x%X is not 0", mapFlags);
+    if (subresource >= desc_.MipLevels * desc_.ArraySize)
+        return Refuse(E_INVALIDARG, "ID3D10Texture2D::Map: Subresource %u exceeds the %u of the texture", subresource,
+                      desc_.MipLevels * desc_.ArraySize);
+    if (mappedSubresource_ != ~0u)
+        return Refuse(E_INVALIDARG, "ID3D10Texture2D::Map: subresource %u is mapped already", mappedSubresource_);
     const bool read = desc_.CPUAccessFlags & D3D10_CPU_ACCESS_READ;
     const bool write = desc_.CPUAccessFlags & D3D10_CPU_ACCESS_WRITE;
     bool allowed = false;
@@ -282,7 +387,13 @@ HRESULT Texture2D::Map(UINT subresource, D3D10_MAP mapType, UINT mapFlags, D3D10
     if (desc_.Usage == D3D10_USAGE_STAGING)
         allowed = (mapType == D3D10_MAP_READ && read) || (mapType == D3D10_MAP_WRITE && write) ||
                   (mapType == D3D10_MAP_READ_WRITE && read && write);
-    if (!allowed || storage_->depth) return E_INVALIDARG;
+    if (storage_->depth)
+        return Refuse(E_INVALIDARG, "ID3D10Texture2D::Map: a texture of depth Format %s does not map",
+                      FormatName(desc_.Format).c_str());
+    if (!allowed)
+        return Refuse(E_INVALIDARG, "ID3D10Texture2D::Map: MapType %s is not allowed on a texture of Usage %s%s",
+                      MapTypeName(mapType), UsageName(desc_.Usage),
+                      desc_.Usage == D3D10_USAGE_STAGING ? " with these CPUAccessFlags" : "");
     const UINT mip = subresource % desc_.MipLevels, slice = subresource / desc_.MipLevels;
     const UINT pitch = RowBytes(mip);
     mapping_.resize(std::size_t(pitch) * RowCount(mip));

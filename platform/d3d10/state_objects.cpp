@@ -1,5 +1,6 @@
 #include "platform/d3d10/state_objects.h"
 
+#include "platform/core/diagnostics.h"
 #include "platform/d3d10/device.h"
 #include "platform/d3d10/gl_tables.h"
 
@@ -55,7 +56,9 @@ D3D10_SAMPLER_DESC DefaultSamplerDesc() {
     return d;
 }
 
+// The translations are the validation of their creation calls, so a refusal names that call.
 bool TranslateBlend(const D3D10_BLEND_DESC& d, BlendGL& out) {
+    constexpr const char* call = "CreateBlendState";
     BlendFunctions& f = out.functions;
     f.srcColor = BlendFactor(d.SrcBlend);
     f.dstColor = BlendFactor(d.DestBlend);
@@ -63,11 +66,31 @@ bool TranslateBlend(const D3D10_BLEND_DESC& d, BlendGL& out) {
     f.dstAlpha = BlendFactor(d.DestBlendAlpha);
     f.opColor = BlendEquation(d.BlendOp);
     f.opAlpha = BlendEquation(d.BlendOpAlpha);
-    for (GLenum value : {f.srcColor, f.dstColor, f.srcAlpha, f.dstAlpha, f.opColor, f.opAlpha})
-        if (value == kInvalidEnum) return false;
-    if (IsColorOnlyBlendFactor(d.SrcBlendAlpha) || IsColorOnlyBlendFactor(d.DestBlendAlpha)) return false;
+    const struct {
+        const char* field;
+        GLenum value;
+        unsigned given;
+        const char* kind;
+    } fields[] = {{"SrcBlend", f.srcColor, unsigned(d.SrcBlend), "blend factor"},
+                  {"DestBlend", f.dstColor, unsigned(d.DestBlend), "blend factor"},
+                  {"SrcBlendAlpha", f.srcAlpha, unsigned(d.SrcBlendAlpha), "blend factor"},
+                  {"DestBlendAlpha", f.dstAlpha, unsigned(d.DestBlendAlpha), "blend factor"},
+                  {"BlendOp", f.opColor, unsigned(d.BlendOp), "blend operation"},
+                  {"BlendOpAlpha", f.opAlpha, unsigned(d.BlendOpAlpha), "blend operation"}};
+    for (const auto& field : fields)
+        if (field.value == kInvalidEnum)
+            return Refuse(E_INVALIDARG, "%s: %s %u is not a %s", call, field.field, field.given, field.kind), false;
+    if (IsColorOnlyBlendFactor(d.SrcBlendAlpha) || IsColorOnlyBlendFactor(d.DestBlendAlpha))
+        return Refuse(E_INVALIDARG, "%s: %s %u is a colour factor, which the alpha blend cannot take", call,
+                      IsColorOnlyBlendFactor(d.SrcBlendAlpha) ? "SrcBlendAlpha" : "DestBlendAlpha",
+                      unsigned(IsColorOnlyBlendFactor(d.SrcBlendAlpha) ? d.SrcBlendAlpha : d.DestBlendAlpha)),
+               false;
     for (unsigned i = 0; i < GLState::kTargets; ++i) {
-        if (d.RenderTargetWriteMask[i] & ~D3D10_COLOR_WRITE_ENABLE_ALL) return false;
+        if (d.RenderTargetWriteMask[i] & ~D3D10_COLOR_WRITE_ENABLE_ALL)
+            return Refuse(E_INVALIDARG,
+                          "%s: RenderTargetWriteMask[%u] 0x%X has bits other than RED, GREEN, BLUE, ALPHA", call, i,
+                          unsigned(d.RenderTargetWriteMask[i])),
+                   false;
         out.targets[i] = BlendTarget{d.BlendEnable[i] != FALSE, d.RenderTargetWriteMask[i]};
     }
     out.alphaToCoverage = d.AlphaToCoverageEnable != FALSE;
@@ -76,7 +99,9 @@ bool TranslateBlend(const D3D10_BLEND_DESC& d, BlendGL& out) {
 
 bool TranslateRasterizer(const D3D10_RASTERIZER_DESC& d, RasterizerGL& out) {
     out.polygonMode = FillMode(d.FillMode);
-    if (out.polygonMode == kInvalidEnum) return false;
+    if (out.polygonMode == kInvalidEnum)
+        return Refuse(E_INVALIDARG, "CreateRasterizerState: FillMode %d is not WIREFRAME or SOLID", int(d.FillMode)),
+               false;
     switch (d.CullMode) {
         case D3D10_CULL_NONE:
             out.cull = false;
@@ -88,7 +113,9 @@ bool TranslateRasterizer(const D3D10_RASTERIZER_DESC& d, RasterizerGL& out) {
             out.cull = true, out.cullFace = GL_BACK;
             break;
         default:
-            return false;
+            return Refuse(E_INVALIDARG, "CreateRasterizerState: CullMode %d is not NONE, FRONT or BACK",
+                          int(d.CullMode)),
+                   false;
     }
     // With the upper-left clip origin, a triangle clockwise on screen is clockwise for GL too.
     out.frontFace = d.FrontCounterClockwise ? GL_CCW : GL_CW;
@@ -100,29 +127,46 @@ bool TranslateRasterizer(const D3D10_RASTERIZER_DESC& d, RasterizerGL& out) {
 
 namespace {
 
-bool TranslateStencilFace(const D3D10_DEPTH_STENCILOP_DESC& d, GLuint readMask, StencilFace& out) {
+bool TranslateStencilFace(const char* face, const D3D10_DEPTH_STENCILOP_DESC& d, GLuint readMask, StencilFace& out) {
     out.fail = StencilOp(d.StencilFailOp);
     out.depthFail = StencilOp(d.StencilDepthFailOp);
     out.pass = StencilOp(d.StencilPassOp);
     out.func = ComparisonFunc(d.StencilFunc);
     out.readMask = readMask;
-    for (GLenum value : {out.fail, out.depthFail, out.pass, out.func})
-        if (value == kInvalidEnum) return false;
+    const struct {
+        const char* field;
+        GLenum value;
+        int given;
+        const char* kind;
+    } fields[] = {{"StencilFailOp", out.fail, int(d.StencilFailOp), "stencil operation"},
+                  {"StencilDepthFailOp", out.depthFail, int(d.StencilDepthFailOp), "stencil operation"},
+                  {"StencilPassOp", out.pass, int(d.StencilPassOp), "stencil operation"},
+                  {"StencilFunc", out.func, int(d.StencilFunc), "comparison"}};
+    for (const auto& field : fields)
+        if (field.value == kInvalidEnum)
+            return Refuse(E_INVALIDARG, "CreateDepthStencilState: %s.%s %d is not a %s", face, field.field, field.given,
+                          field.kind),
+                   false;
     return true;
 }
 
 }  // namespace
 
 bool TranslateDepthStencil(const D3D10_DEPTH_STENCIL_DESC& d, DepthStencilGL& out) {
-    if (d.DepthWriteMask != D3D10_DEPTH_WRITE_MASK_ZERO && d.DepthWriteMask != D3D10_DEPTH_WRITE_MASK_ALL) return false;
+    if (d.DepthWriteMask != D3D10_DEPTH_WRITE_MASK_ZERO && d.DepthWriteMask != D3D10_DEPTH_WRITE_MASK_ALL)
+        return Refuse(E_INVALIDARG, "CreateDepthStencilState: DepthWriteMask %d is not ZERO or ALL",
+                      int(d.DepthWriteMask)),
+               false;
     out.depthFunc = ComparisonFunc(d.DepthFunc);
-    if (out.depthFunc == kInvalidEnum) return false;
+    if (out.depthFunc == kInvalidEnum)
+        return Refuse(E_INVALIDARG, "CreateDepthStencilState: DepthFunc %d is not a comparison", int(d.DepthFunc)),
+               false;
     out.depthTest = d.DepthEnable != FALSE;
     out.depthWrite = d.DepthWriteMask == D3D10_DEPTH_WRITE_MASK_ALL;
     out.stencilTest = d.StencilEnable != FALSE;
     out.stencilWriteMask = d.StencilWriteMask;
-    return TranslateStencilFace(d.FrontFace, d.StencilReadMask, out.front) &&
-           TranslateStencilFace(d.BackFace, d.StencilReadMask, out.back);
+    return TranslateStencilFace("FrontFace", d.FrontFace, d.StencilReadMask, out.front) &&
+           TranslateStencilFace("BackFace", d.BackFace, d.StencilReadMask, out.back);
 }
 
 namespace {
@@ -159,12 +203,25 @@ constexpr unsigned kMipLinear = 0x1, kMagLinear = 0x4, kMinLinear = 0x10, kAniso
 }  // namespace
 
 bool ValidateSampler(const D3D10_SAMPLER_DESC& d) {
-    if (!IsKnownFilter(d.Filter)) return false;
-    for (auto mode : {d.AddressU, d.AddressV, d.AddressW})
-        if (AddressMode(mode) == kInvalidEnum) return false;
-    if (ComparisonFunc(d.ComparisonFunc) == kInvalidEnum) return false;
-    if (d.MaxAnisotropy > 16 || ((d.Filter & kAnisotropic) && d.MaxAnisotropy < 1)) return false;
-    if (!(d.MipLODBias >= -16.0f && d.MipLODBias <= 15.99f)) return false;
+    constexpr const char* call = "CreateSamplerState";
+    if (!IsKnownFilter(d.Filter))
+        return Refuse(E_INVALIDARG, "%s: Filter 0x%X is not a filter", call, unsigned(d.Filter)), false;
+    const struct {
+        const char* field;
+        D3D10_TEXTURE_ADDRESS_MODE mode;
+    } addresses[] = {{"AddressU", d.AddressU}, {"AddressV", d.AddressV}, {"AddressW", d.AddressW}};
+    for (const auto& address : addresses)
+        if (AddressMode(address.mode) == kInvalidEnum)
+            return Refuse(E_INVALIDARG, "%s: %s %d is not an address mode", call, address.field, int(address.mode)),
+                   false;
+    if (ComparisonFunc(d.ComparisonFunc) == kInvalidEnum)
+        return Refuse(E_INVALIDARG, "%s: ComparisonFunc %d is not a comparison", call, int(d.ComparisonFunc)), false;
+    if (d.MaxAnisotropy > 16 || ((d.Filter & kAnisotropic) && d.MaxAnisotropy < 1))
+        return Refuse(E_INVALIDARG, "%s: MaxAnisotropy %u is not %s to 16", call, d.MaxAnisotropy,
+                      (d.Filter & kAnisotropic) ? "1" : "0"),
+               false;
+    if (!(d.MipLODBias >= -16.0f && d.MipLODBias <= 15.99f))
+        return Refuse(E_INVALIDARG, "%s: MipLODBias %g is outside -16 to 15.99", call, double(d.MipLODBias)), false;
     return true;
 }
 

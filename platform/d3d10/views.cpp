@@ -1,5 +1,6 @@
 #include "platform/d3d10/views.h"
 
+#include "platform/core/diagnostics.h"
 #include "platform/d3d10/device.h"
 
 namespace platform::d3d10 {
@@ -7,26 +8,49 @@ namespace {
 
 constexpr UINT kAllMips = ~0u;
 
+const char* CapName(unsigned cap) {
+    return cap == kCapRenderTarget   ? "a render target"
+           : cap == kCapDepthStencil ? "a depth stencil"
+                                     : "a shader resource";
+}
+
 // The view's format: UNKNOWN means the resource's own, which must then be typed; otherwise a typed
-// member of the resource's family that can be bound as `cap`.
-const FormatInfo* ViewFormat(const Texture2D* texture, DXGI_FORMAT requested, unsigned cap) {
+// member of the resource's family that can be bound as `cap`. Null (with the reason recorded) otherwise.
+const FormatInfo* ViewFormat(const char* call, const Texture2D* texture, DXGI_FORMAT requested, unsigned cap) {
     const FormatInfo& resource = *FindTextureFormat(texture->Desc().Format);
     const FormatInfo* view = requested == DXGI_FORMAT_UNKNOWN ? &resource : FindTextureFormat(requested);
-    if (!view || (view->caps & kCapTypeless) || !(view->caps & cap)) return nullptr;
-    if (view->family != resource.family) return nullptr;
-    return view;
+    const std::string name = FormatName(requested == DXGI_FORMAT_UNKNOWN ? resource.format : requested);
+    if (!view) {
+        Refuse(E_INVALIDARG, "%s: Format %s is not a texture format of this device", call, name.c_str());
+    } else if (view->caps & kCapTypeless) {
+        Refuse(E_INVALIDARG, "%s: Format %s is typeless: a view needs a typed format", call, name.c_str());
+    } else if (!(view->caps & cap)) {
+        Refuse(E_INVALIDARG, "%s: Format %s cannot be viewed as %s", call, name.c_str(), CapName(cap));
+    } else if (view->family != resource.family) {
+        Refuse(E_INVALIDARG, "%s: Format %s is not of the family of the resource's Format %s", call, name.c_str(),
+               FormatName(resource.format).c_str());
+    } else {
+        return view;
+    }
+    return nullptr;
 }
 
-bool SliceRangeFits(const Texture2D* texture, UINT first, UINT count) {
+HRESULT CheckSliceRange(const char* call, const Texture2D* texture, UINT first, UINT count) {
     const UINT size = texture->Desc().ArraySize;
-    return count >= 1 && first < size && count <= size - first;
+    if (count >= 1 && first < size && count <= size - first) return S_OK;
+    return Refuse(E_INVALIDARG, "%s: FirstArraySlice %u and ArraySize %u do not fit in the %u slices of the texture",
+                  call, first, count, size);
 }
 
-bool MipRangeFits(const Texture2D* texture, UINT mostDetailed, UINT& levels) {
+HRESULT CheckMipRange(const char* call, const Texture2D* texture, UINT mostDetailed, UINT& levels) {
     const UINT mips = texture->Desc().MipLevels;
-    if (mostDetailed >= mips) return false;
+    if (mostDetailed >= mips)
+        return Refuse(E_INVALIDARG, "%s: MostDetailedMip %u exceeds the %u levels of the texture", call, mostDetailed,
+                      mips);
     if (levels == kAllMips) levels = mips - mostDetailed;
-    return levels >= 1 && levels <= mips - mostDetailed;
+    if (levels >= 1 && levels <= mips - mostDetailed) return S_OK;
+    return Refuse(E_INVALIDARG, "%s: MipLevels %u from MostDetailedMip %u does not fit in the %u levels of the texture",
+                  call, levels, mostDetailed, mips);
 }
 
 // A GL texture view over a range of the texture's storage. The view's format is the storage format
@@ -61,10 +85,12 @@ namespace {
 // Render-target and depth-stencil views share their shape: a 2D view of a one-slice texture, or a
 // 2D-array view of a slice range, of one mip level.
 template <class Desc, class Dimension>
-HRESULT DescribeTargetView(Texture2D* texture, const Desc* desc, Desc& r, UINT bindFlag, unsigned capability,
-                           Dimension single, Dimension array) {
+HRESULT DescribeTargetView(const char* call, Texture2D* texture, const Desc* desc, Desc& r, UINT bindFlag,
+                           unsigned capability, Dimension single, Dimension array) {
     const D3D10_TEXTURE2D_DESC& t = texture->Desc();
-    if (!(t.BindFlags & bindFlag)) return E_INVALIDARG;
+    if (!(t.BindFlags & bindFlag))
+        return Refuse(E_INVALIDARG, "%s: the texture's BindFlags 0x%X lack %s", call, t.BindFlags,
+                      bindFlag == D3D10_BIND_RENDER_TARGET ? "RENDER_TARGET" : "DEPTH_STENCIL");
     if (!desc) {
         r = Desc{};
         r.Format = t.Format;
@@ -77,40 +103,47 @@ HRESULT DescribeTargetView(Texture2D* texture, const Desc* desc, Desc& r, UINT b
     } else {
         r = *desc;
     }
-    const FormatInfo* format = ViewFormat(texture, r.Format, capability);
+    const FormatInfo* format = ViewFormat(call, texture, r.Format, capability);
     if (!format) return E_INVALIDARG;
     r.Format = format->format;
     if (r.ViewDimension == single) {
-        if (t.ArraySize != 1 || r.Texture2D.MipSlice >= t.MipLevels) return E_INVALIDARG;
+        if (t.ArraySize != 1)
+            return Refuse(E_INVALIDARG, "%s: ViewDimension TEXTURE2D views a texture of ArraySize 1 (it has %u)", call,
+                          t.ArraySize);
+        if (r.Texture2D.MipSlice >= t.MipLevels)
+            return Refuse(E_INVALIDARG, "%s: MipSlice %u exceeds the %u levels of the texture", call,
+                          r.Texture2D.MipSlice, t.MipLevels);
         return S_OK;
     }
     if (r.ViewDimension == array) {
-        if (r.Texture2DArray.MipSlice >= t.MipLevels ||
-            !SliceRangeFits(texture, r.Texture2DArray.FirstArraySlice, r.Texture2DArray.ArraySize))
-            return E_INVALIDARG;
-        return S_OK;
+        if (r.Texture2DArray.MipSlice >= t.MipLevels)
+            return Refuse(E_INVALIDARG, "%s: MipSlice %u exceeds the %u levels of the texture", call,
+                          r.Texture2DArray.MipSlice, t.MipLevels);
+        return CheckSliceRange(call, texture, r.Texture2DArray.FirstArraySlice, r.Texture2DArray.ArraySize);
     }
-    return E_INVALIDARG;
+    return Refuse(E_INVALIDARG, "%s: ViewDimension %d is not TEXTURE2D or TEXTURE2DARRAY", call, int(r.ViewDimension));
 }
 
 }  // namespace
 
 HRESULT DescribeRenderTargetView(Texture2D* texture, const D3D10_RENDER_TARGET_VIEW_DESC* desc,
                                  D3D10_RENDER_TARGET_VIEW_DESC& r) {
-    return DescribeTargetView(texture, desc, r, D3D10_BIND_RENDER_TARGET, kCapRenderTarget,
+    return DescribeTargetView("CreateRenderTargetView", texture, desc, r, D3D10_BIND_RENDER_TARGET, kCapRenderTarget,
                               D3D10_RTV_DIMENSION_TEXTURE2D, D3D10_RTV_DIMENSION_TEXTURE2DARRAY);
 }
 
 HRESULT DescribeDepthStencilView(Texture2D* texture, const D3D10_DEPTH_STENCIL_VIEW_DESC* desc,
                                  D3D10_DEPTH_STENCIL_VIEW_DESC& r) {
-    return DescribeTargetView(texture, desc, r, D3D10_BIND_DEPTH_STENCIL, kCapDepthStencil,
+    return DescribeTargetView("CreateDepthStencilView", texture, desc, r, D3D10_BIND_DEPTH_STENCIL, kCapDepthStencil,
                               D3D10_DSV_DIMENSION_TEXTURE2D, D3D10_DSV_DIMENSION_TEXTURE2DARRAY);
 }
 
 HRESULT DescribeShaderResourceView(Texture2D* texture, const D3D10_SHADER_RESOURCE_VIEW_DESC* desc,
                                    D3D10_SHADER_RESOURCE_VIEW_DESC& r) {
+    constexpr const char* call = "CreateShaderResourceView";
     const D3D10_TEXTURE2D_DESC& t = texture->Desc();
-    if (!(t.BindFlags & D3D10_BIND_SHADER_RESOURCE)) return E_INVALIDARG;
+    if (!(t.BindFlags & D3D10_BIND_SHADER_RESOURCE))
+        return Refuse(E_INVALIDARG, "%s: the texture's BindFlags 0x%X lack SHADER_RESOURCE", call, t.BindFlags);
     const bool cube = t.MiscFlags & D3D10_RESOURCE_MISC_TEXTURECUBE;
     if (!desc) {
         r = D3D10_SHADER_RESOURCE_VIEW_DESC{};
@@ -129,27 +162,31 @@ HRESULT DescribeShaderResourceView(Texture2D* texture, const D3D10_SHADER_RESOUR
     } else {
         r = *desc;
     }
-    const FormatInfo* format = ViewFormat(texture, r.Format, kCapTexture);
+    const FormatInfo* format = ViewFormat(call, texture, r.Format, kCapTexture);
     if (!format) return E_INVALIDARG;
     r.Format = format->format;
     UINT levels = 0;
     switch (r.ViewDimension) {
         case D3D10_SRV_DIMENSION_TEXTURE2D:
             levels = r.Texture2D.MipLevels;
-            if (t.ArraySize != 1 || !MipRangeFits(texture, r.Texture2D.MostDetailedMip, levels)) return E_INVALIDARG;
-            return S_OK;
+            if (t.ArraySize != 1)
+                return Refuse(E_INVALIDARG, "%s: ViewDimension TEXTURE2D views a texture of ArraySize 1 (it has %u)",
+                              call, t.ArraySize);
+            return CheckMipRange(call, texture, r.Texture2D.MostDetailedMip, levels);
         case D3D10_SRV_DIMENSION_TEXTURE2DARRAY:
             levels = r.Texture2DArray.MipLevels;
-            if (!MipRangeFits(texture, r.Texture2DArray.MostDetailedMip, levels) ||
-                !SliceRangeFits(texture, r.Texture2DArray.FirstArraySlice, r.Texture2DArray.ArraySize))
-                return E_INVALIDARG;
-            return S_OK;
+            if (HRESULT hr = CheckMipRange(call, texture, r.Texture2DArray.MostDetailedMip, levels); FAILED(hr))
+                return hr;
+            return CheckSliceRange(call, texture, r.Texture2DArray.FirstArraySlice, r.Texture2DArray.ArraySize);
         case D3D10_SRV_DIMENSION_TEXTURECUBE:
             levels = r.TextureCube.MipLevels;
-            if (!cube || !MipRangeFits(texture, r.TextureCube.MostDetailedMip, levels)) return E_INVALIDARG;
-            return S_OK;
+            if (!cube)
+                return Refuse(E_INVALIDARG, "%s: ViewDimension TEXTURECUBE needs a texture with MiscFlags TEXTURECUBE",
+                              call);
+            return CheckMipRange(call, texture, r.TextureCube.MostDetailedMip, levels);
         default:
-            return E_INVALIDARG;
+            return Refuse(E_INVALIDARG, "%s: ViewDimension %d is not TEXTURE2D, TEXTURE2DARRAY or TEXTURECUBE", call,
+                          int(r.ViewDimension));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/d3d10/gl_tables.h"
 #include "platform/testing.h"
 #include "tests/d3d10/drawing.h"
+#include "tests/support/reasons.h"
 
 namespace {
 
@@ -110,7 +111,9 @@ TEST_F(DeviceTest, StateObjectsReturnTheirDescriptionAndShareIdenticalOnes) {
 }
 
 TEST_F(DeviceTest, OutOfRangeStateEnumsAreRefused) {
+    using testsupport::Refused;
     auto blend = [&](auto change) {
+        testsupport::ForgetReasons();
         D3D10_BLEND_DESC d = AlphaBlend();
         change(d);
         ID3D10BlendState* s = nullptr;
@@ -118,46 +121,64 @@ TEST_F(DeviceTest, OutOfRangeStateEnumsAreRefused) {
         EXPECT_EQ(s, nullptr);
         return hr;
     };
-    EXPECT_EQ(blend([](auto& d) { d.SrcBlend = D3D10_BLEND(0); }), E_INVALIDARG);
-    EXPECT_EQ(blend([](auto& d) { d.DestBlend = D3D10_BLEND(12); }), E_INVALIDARG);
-    EXPECT_EQ(blend([](auto& d) { d.SrcBlendAlpha = D3D10_BLEND_SRC_COLOR; }), E_INVALIDARG);
-    EXPECT_EQ(blend([](auto& d) { d.BlendOp = D3D10_BLEND_OP(6); }), E_INVALIDARG);
-    EXPECT_EQ(blend([](auto& d) { d.RenderTargetWriteMask[5] = 0x10; }), E_INVALIDARG);
+    EXPECT_TRUE(Refused(blend([](auto& d) { d.SrcBlend = D3D10_BLEND(0); }), E_INVALIDARG,
+                        "CreateBlendState: SrcBlend 0 is not a blend factor"));
+    EXPECT_TRUE(Refused(blend([](auto& d) { d.DestBlend = D3D10_BLEND(12); }), E_INVALIDARG,
+                        "CreateBlendState: DestBlend 12 is not a blend factor"));
+    EXPECT_TRUE(Refused(blend([](auto& d) { d.SrcBlendAlpha = D3D10_BLEND_SRC_COLOR; }), E_INVALIDARG,
+                        "SrcBlendAlpha 3 is a colour factor, which the alpha blend cannot take"));
+    EXPECT_TRUE(Refused(blend([](auto& d) { d.BlendOp = D3D10_BLEND_OP(6); }), E_INVALIDARG,
+                        "CreateBlendState: BlendOp 6 is not a blend operation"));
+    EXPECT_TRUE(Refused(blend([](auto& d) { d.RenderTargetWriteMask[5] = 0x10; }), E_INVALIDARG,
+                        "RenderTargetWriteMask[5] 0x10 has bits other than RED, GREEN, BLUE, ALPHA"));
 
     auto raster = [&](auto change) {
+        testsupport::ForgetReasons();
         D3D10_RASTERIZER_DESC d = Wireframe();
         change(d);
         ID3D10RasterizerState* s = nullptr;
         return device->CreateRasterizerState(&d, &s);
     };
-    EXPECT_EQ(raster([](auto& d) { d.FillMode = D3D10_FILL_MODE(1); }), E_INVALIDARG);
-    EXPECT_EQ(raster([](auto& d) { d.CullMode = D3D10_CULL_MODE(0); }), E_INVALIDARG);
+    EXPECT_TRUE(Refused(raster([](auto& d) { d.FillMode = D3D10_FILL_MODE(1); }), E_INVALIDARG,
+                        "CreateRasterizerState: FillMode 1 is not WIREFRAME or SOLID"));
+    EXPECT_TRUE(Refused(raster([](auto& d) { d.CullMode = D3D10_CULL_MODE(0); }), E_INVALIDARG,
+                        "CreateRasterizerState: CullMode 0 is not NONE, FRONT or BACK"));
     D3D10_RASTERIZER_DESC good = Wireframe();
     EXPECT_EQ(device->CreateRasterizerState(&good, nullptr), S_FALSE);  // validation only
 
     auto depth = [&](auto change) {
+        testsupport::ForgetReasons();
         D3D10_DEPTH_STENCIL_DESC d = StencilWrite();
         change(d);
         ID3D10DepthStencilState* s = nullptr;
         return device->CreateDepthStencilState(&d, &s);
     };
-    EXPECT_EQ(depth([](auto& d) { d.DepthFunc = D3D10_COMPARISON_FUNC(0); }), E_INVALIDARG);
-    EXPECT_EQ(depth([](auto& d) { d.DepthWriteMask = D3D10_DEPTH_WRITE_MASK(2); }), E_INVALIDARG);
-    EXPECT_EQ(depth([](auto& d) { d.BackFace.StencilFailOp = D3D10_STENCIL_OP(9); }), E_INVALIDARG);
+    EXPECT_TRUE(Refused(depth([](auto& d) { d.DepthFunc = D3D10_COMPARISON_FUNC(0); }), E_INVALIDARG,
+                        "CreateDepthStencilState: DepthFunc 0 is not a comparison"));
+    EXPECT_TRUE(Refused(depth([](auto& d) { d.DepthWriteMask = D3D10_DEPTH_WRITE_MASK(2); }), E_INVALIDARG,
+                        "CreateDepthStencilState: DepthWriteMask 2 is not ZERO or ALL"));
+    EXPECT_TRUE(Refused(depth([](auto& d) { d.BackFace.StencilFailOp = D3D10_STENCIL_OP(9); }), E_INVALIDARG,
+                        "BackFace.StencilFailOp 9 is not a stencil operation"));
 
     auto sampler = [&](auto change) {
+        testsupport::ForgetReasons();
         D3D10_SAMPLER_DESC d = PointWrap();
         change(d);
         ID3D10SamplerState* s = nullptr;
         return device->CreateSamplerState(&d, &s);
     };
-    EXPECT_EQ(sampler([](auto& d) { d.Filter = D3D10_FILTER(0x2); }), E_INVALIDARG);
-    EXPECT_EQ(sampler([](auto& d) { d.AddressV = D3D10_TEXTURE_ADDRESS_MODE(0); }), E_INVALIDARG);
-    EXPECT_EQ(sampler([](auto& d) { d.MaxAnisotropy = 17; }), E_INVALIDARG);
-    EXPECT_EQ(sampler([](auto& d) { d.ComparisonFunc = D3D10_COMPARISON_FUNC(9); }), E_INVALIDARG);
-    EXPECT_EQ(sampler([](auto& d) { d.MipLODBias = 16.5f; }), E_INVALIDARG);
+    EXPECT_TRUE(Refused(sampler([](auto& d) { d.Filter = D3D10_FILTER(0x2); }), E_INVALIDARG,
+                        "CreateSamplerState: Filter 0x2 is not a filter"));
+    EXPECT_TRUE(Refused(sampler([](auto& d) { d.AddressV = D3D10_TEXTURE_ADDRESS_MODE(0); }), E_INVALIDARG,
+                        "CreateSamplerState: AddressV 0 is not an address mode"));
+    EXPECT_TRUE(Refused(sampler([](auto& d) { d.MaxAnisotropy = 17; }), E_INVALIDARG,
+                        "CreateSamplerState: MaxAnisotropy 17 is not 0 to 16"));
+    EXPECT_TRUE(Refused(sampler([](auto& d) { d.ComparisonFunc = D3D10_COMPARISON_FUNC(9); }), E_INVALIDARG,
+                        "CreateSamplerState: ComparisonFunc 9 is not a comparison"));
+    EXPECT_TRUE(Refused(sampler([](auto& d) { d.MipLODBias = 16.5f; }), E_INVALIDARG,
+                        "CreateSamplerState: MipLODBias 16.5 is outside -16 to 15.99"));
 
-    EXPECT_EQ(device->CreateBlendState(nullptr, nullptr), E_INVALIDARG);
+    EXPECT_TRUE(Refused(device->CreateBlendState(nullptr, nullptr), E_INVALIDARG, "CreateBlendState: pDesc is null"));
     EXPECT_EQ(platform::LiveObjectCount("ID3D10BlendState") + platform::LiveObjectCount("ID3D10SamplerState"), 0);
 }
 

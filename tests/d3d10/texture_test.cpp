@@ -5,6 +5,7 @@
 #include <array>
 
 #include "tests/d3d10/drawing.h"
+#include "tests/support/reasons.h"
 
 namespace {
 
@@ -52,7 +53,10 @@ TEST_F(DeviceTest, TooShortPitchIsRefused) {
     D3D10_SUBRESOURCE_DATA data{bytes.data(), 8, 0};
     auto desc = Desc(3, 2, DXGI_FORMAT_R8G8B8A8_UNORM);
     ID3D10Texture2D* texture = nullptr;
-    EXPECT_EQ(device->CreateTexture2D(&desc, &data, &texture), E_INVALIDARG);
+    testsupport::ForgetReasons();
+    EXPECT_TRUE(testsupport::Refused(device->CreateTexture2D(&desc, &data, &texture), E_INVALIDARG,
+                                     "CreateTexture2D: pInitialData[0].SysMemPitch 8 is less than the 12 bytes of a "
+                                     "row of mip 0"));
 }
 
 TEST_F(DeviceTest, EveryMipAndSliceTakesItsOwnInitialData) {
@@ -198,7 +202,10 @@ TEST_F(DeviceTest, CopyResourceCopiesEverySliceAndMapReadsIt) {
     EXPECT_EQ(texel[2], 128);
     staging->Unmap(1);
     D3D10_MAPPED_TEXTURE2D again{};
-    EXPECT_EQ(staging->Map(0, D3D10_MAP_WRITE_DISCARD, 0, &again), E_INVALIDARG);  // staging maps read/write only
+    testsupport::ForgetReasons();
+    EXPECT_TRUE(testsupport::Refused(staging->Map(0, D3D10_MAP_WRITE_DISCARD, 0, &again), E_INVALIDARG,
+                                     "ID3D10Texture2D::Map: MapType WRITE_DISCARD is not allowed on a texture of Usage "
+                                     "STAGING"));
 }
 
 TEST_F(DeviceTest, DynamicTextureTakesWhatIsWrittenThroughMap) {
