@@ -111,6 +111,7 @@ std::string CheckGolden(const std::string& name, const Image& actual, unsigned t
     if (!c.sameSize) {
         message << name << ": size " << actual.width << "x" << actual.height << ", golden " << expected.width << "x"
                 << expected.height;
+        std::ofstream(out + ".txt") << message.str() << "\n";
         return message.str();
     }
     Image diff = actual;
@@ -128,6 +129,7 @@ std::string CheckGolden(const std::string& name, const Image& actual, unsigned t
     message << name << (exact ? " (the goldens' renderer: exact within " : " (another renderer: loose, within ")
             << tolerance << " levels): " << c.pixelsOver << " pixels differ by more than " << tolerance << " (allowed "
             << maxPixelsOver << "), largest difference " << c.maxDifference << "; see " << out << ".diff.png";
+    std::ofstream(out + ".txt") << message.str() << "\n";
     return message.str();
 }
 
