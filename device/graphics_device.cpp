@@ -82,13 +82,22 @@ void GraphicsDevice::SetViewport(UINT width, UINT height) {
 
 bool GraphicsDevice::Resize(UINT width, UINT height) {
     if (fullscreen || !swapChain || !device) return true;
-    this->width = width;
-    this->height = height;
     if (renderTargetView) renderTargetView->Release();
     if (depthStencilView) depthStencilView->Release();
     renderTargetView = nullptr;
     depthStencilView = nullptr;
-    swapChain->ResizeBuffers(1, width, height, DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH);
+    if (FAILED(swapChain->ResizeBuffers(1, width, height, DXGI_FORMAT_R8G8B8A8_UNORM,
+                                        DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH))) {
+        // A refused size (beyond the largest texture, say) leaves the old buffers: the views, the depth
+        // buffer and the viewport follow those, never a size that no buffer has.
+        DXGI_SWAP_CHAIN_DESC sd = {};
+        if (SUCCEEDED(swapChain->GetDesc(&sd))) {
+            width = sd.BufferDesc.Width;
+            height = sd.BufferDesc.Height;
+        }
+    }
+    this->width = width;
+    this->height = height;
     CreateBackBufferView();
     CreateDepthBuffer(width, height);
     SetViewport(width, height);

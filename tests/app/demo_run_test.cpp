@@ -143,8 +143,15 @@ TEST(DemoRun, TerminationSignalClosesTheWindowAndReleasesEverything) {
 
 TEST(DemoRun, WrongOptionsPrintUsageAndExitWithTwoBeforeAnythingStarts) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"},          {"--frames", "0"}, {"--frames"}, {"--keys", "5:NOKEY"},
-        {"--resize", "5:10"}, {"--clock", "x"},  {"extra"},    {"--screenshot", "shot.jpg"},
+        {"--bogus"},
+        {"--frames", "0"},
+        {"--frames"},
+        {"--keys", "5:NOKEY"},
+        {"--resize", "5:10"},
+        {"--clock", "x"},
+        {"extra"},
+        {"--screenshot", "shot.jpg"},
+        {"--resize", "2:8193x561"},  // beyond the device's largest texture
     };
     for (const auto& args : cases) {
         TemporaryDirectory dir("usage");

@@ -119,6 +119,46 @@ TEST_F(GraphicsDeviceTest, ResizeToNothingDropsTheDepthViewAndTheNextSizeRestore
     gd.Release();
 }
 
+// A size the swap chain refuses must not leave a viewport larger than the buffers (a magnified corner)
+// nor lose the views: everything stays at the size the buffers still have.
+TEST_F(GraphicsDeviceTest, ARefusedResizeKeepsTheBuffersViewsAndViewportOfTheOldSize) {
+    struct Case {
+        const char* why;
+        UINT width, height;
+        HRESULT injected;  // S_OK: the size itself is refused
+    };
+    const Case cases[] = {
+        {"wider than the largest texture", D3D10_REQ_TEXTURE2D_U_OR_V_DIMENSION + 1, 561, S_OK},
+        {"taller than the largest texture", 784, D3D10_REQ_TEXTURE2D_U_OR_V_DIMENSION + 1, S_OK},
+        {"out of memory", 320, 240, E_OUTOFMEMORY},
+    };
+    for (const Case& c : cases) {
+        GraphicsDevice gd{};
+        ASSERT_TRUE(gd.Create(window.handle, 200, 150, false));
+        if (c.injected != S_OK) platform::InjectFault("ResizeBuffers", c.injected);
+        EXPECT_TRUE(gd.Resize(c.width, c.height)) << c.why;
+        ASSERT_NE(gd.renderTargetView, nullptr) << c.why;
+        ASSERT_NE(gd.depthStencilView, nullptr) << c.why;
+        EXPECT_EQ(TextureOf(gd.renderTargetView).Width, 200u) << c.why;
+        EXPECT_EQ(TextureOf(gd.renderTargetView).Height, 150u) << c.why;
+        EXPECT_EQ(TextureOf(gd.depthStencilView).Width, 200u) << c.why;
+        EXPECT_EQ(TextureOf(gd.depthStencilView).Height, 150u) << c.why;
+        EXPECT_EQ(gd.width, 200u) << c.why;
+        EXPECT_EQ(gd.height, 150u) << c.why;
+        gd.SetDefaultRenderTarget();
+        UINT count = 1;
+        D3D10_VIEWPORT vp{};
+        gd.device->RSGetViewports(&count, &vp);
+        EXPECT_EQ(vp.Width, 200u) << c.why;
+        EXPECT_EQ(vp.Height, 150u) << c.why;
+        // The next good size still takes.
+        EXPECT_TRUE(gd.Resize(320, 240));
+        EXPECT_EQ(TextureOf(gd.renderTargetView).Width, 320u) << c.why;
+        EXPECT_EQ(TextureOf(gd.depthStencilView).Height, 240u) << c.why;
+        gd.Release();
+    }
+}
+
 TEST_F(GraphicsDeviceTest, FullscreenChainIsNotWindowedAndResizeChangesNothing) {
     GraphicsDevice gd{};
     ASSERT_TRUE(gd.Create(window.handle, 200, 150, true));
