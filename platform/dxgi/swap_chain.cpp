@@ -18,8 +18,9 @@ namespace {
 // What observers of Present see: the back buffer, read only when they ask.
 class Frame final : public win32::PresentedFrame {
 public:
-    Frame(HWND w, d3d10::Texture2D* texture) : texture_(texture) {
+    Frame(HWND w, d3d10::Texture2D* texture, unsigned long long presentSerial) : texture_(texture) {
         window = w;
+        serial = presentSerial;
         width = texture->Desc().Width;
         height = texture->Desc().Height;
     }
@@ -119,7 +120,10 @@ HRESULT SwapChain::Present(UINT, UINT) {
         glEnable(GL_FRAMEBUFFER_SRGB);
         gl::SwapWindow();
     }
-    win32::NotifyPresent(Frame(window, buffer));
+    const unsigned long long serial = win32::NextPresentSerial();
+    fences_.Presented(serial);
+    win32::NotifyPresent(Frame(window, buffer, serial));
+    fences_.Poll();
     return S_OK;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/core/object.h"
 #include "platform/d3d10/device.h"
+#include "platform/dxgi/present_fences.h"
 
 namespace platform::dxgi {
 
@@ -41,6 +42,7 @@ private:
     DXGI_SWAP_CHAIN_DESC desc_;
     Ref<ID3D10Texture2D> backBuffer_;
     GLuint readFramebuffer_ = 0;
+    PresentFences fences_;
 };
 
 }  // namespace platform::dxgi

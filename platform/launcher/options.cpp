@@ -29,6 +29,7 @@ std::string CheckScriptLength(const char* option, std::string_view script) {
     return std::string(option) + " script is " + std::to_string(script.size()) + " characters, longer than the " +
            std::to_string(kMaxScriptLength) + " allowed";
 }
+constexpr unsigned kMaxWarmup = 100000;
 
 // A whole decimal number without sign, spaces or excess digits.
 template <class Number>
@@ -141,8 +142,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             arg = arg.substr(0, eq);
         }
         std::string name(arg);
-        bool takesValue =
-            name == "--frames" || name == "--screenshot" || name == "--clock" || name == "--keys" || name == "--resize";
+        bool takesValue = name == "--frames" || name == "--screenshot" || name == "--clock" || name == "--keys" ||
+                          name == "--resize" || name == "--warmup" || name == "--stats-csv";
         bool flag = name == "--headless" || name == "--stats" || name == "--help";
         if (!takesValue && !flag) {
             result.error = arg.starts_with("-") ? "unknown option '" + name + "'"
@@ -184,6 +185,19 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                 return result;
             }
             options.frames = frames;
+        } else if (name == "--warmup") {
+            unsigned warmup = 0;
+            if (!ParseNumber(value, warmup) || warmup > kMaxWarmup) {
+                result.error = "bad --warmup value '" + std::string(value) + "' (a whole number, 0 to 100000)";
+                return result;
+            }
+            options.warmup = warmup;
+        } else if (name == "--stats-csv") {
+            if (value.empty()) {
+                result.error = "option '--stats-csv' needs a file name";
+                return result;
+            }
+            options.statsCsv = value;
         } else if (name == "--screenshot") {
             if (!EndsWithPng(value)) {
                 result.error = "bad --screenshot file '" + std::string(value) + "' (a name ending in .png)";
@@ -236,8 +250,15 @@ Runs the demonstration from the current directory. None of these options changes
                            minimises, any other size (1 to 8192 each way) restores.
                            Example: 5:400x300,8:0x0,12:784x561. Either script is at most 65536
                            characters.
-  --stats                  at exit print frames, fps, frame ms median, frame ms p95, live objects
-                           and the window title, one per line
+  --stats                  at exit print frames, the warm-up frames left out, fps, frame ms median,
+                           frame ms p95, cpu ms median, live objects and the window title, one per
+                           line. A frame's time runs from the start of its work to the moment the
+                           GPU has finished it (a fence after its present), so fps and frame times
+                           agree; with PLATFORM_PIPELINE_STATS=1 also the fragment-shader invocations
+  --warmup N               frames that --stats leaves out at the start (10 unless given; none when
+                           the run is not longer than that)
+  --stats-csv FILE         at exit write one row per presented frame, warm-up included: frame,
+                           start ms, cpu ms, done ms (start and done from the start of the loop)
   --help                   print this text
 
 Options also take the form --option=VALUE. A wrong option or value ends the program with code 2.

@@ -33,6 +33,8 @@ struct Options {
     std::vector<ScriptedKey> keys;        // in delivery order
     std::vector<ScriptedResize> resizes;  // in delivery order
     bool stats = false;
+    unsigned warmup = 10;  // frames the statistics leave out
+    std::string statsCsv;  // one row per frame, when given
     bool help = false;
 };
 

@@ -45,10 +45,20 @@ struct Session {
     unsigned presented = 0;
     std::size_t nextKey = 0;
     std::size_t nextResize = 0;
+    Clock::time_point launched{};  // when the launcher began
+    double startupMs = 0;          // from then to the first present
     Clock::time_point started{};
     bool loopStarted = false;
-    Clock::time_point lastPresent{};
-    std::vector<double> frameMs;
+    Clock::time_point frameStart{};  // when the work of the next frame began
+    // One per presented frame: when its work began, when it was presented, when the GPU had done it.
+    struct FrameTimes {
+        unsigned long long serial = 0;
+        Clock::time_point start{}, presented{}, done{};
+        bool haveDone = false;
+        long long fragments = -1;
+    };
+    std::vector<FrameTimes> frames;
+    std::size_t nextDone = 0;         // the first frame without its completion yet
     std::vector<unsigned char> rgba;  // the last frame read, reused from frame to frame
     unsigned shotWidth = 0;
     unsigned shotHeight = 0;
@@ -56,6 +66,8 @@ struct Session {
     std::string title;
 };
 Session session;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 DWORD ScriptedTicks() { return *session.options->clockStart + session.options->clockStep * session.presented; }
 
@@ -72,6 +84,7 @@ void OnPump() {
     if (!session.loopStarted) {
         session.loopStarted = true;
         session.started = Clock::now();
+        session.frameStart = session.started;
     }
     HWND window = platform::win32::KeyboardWindow();
     if (!window) return;  // nothing to deliver to until the window is shown
@@ -101,12 +114,14 @@ void ReadFrame(const platform::win32::PresentedFrame& frame) {
 void OnPresent(const platform::win32::PresentedFrame& frame) {
     const Options& o = *session.options;
     ++session.presented;
-    Clock::time_point now = Clock::now();
-    if (o.stats) {
-        Clock::time_point since = session.presented == 1 ? session.started : session.lastPresent;
-        session.frameMs.push_back(std::chrono::duration<double, std::milli>(now - since).count());
+    if (session.presented == 1) session.startupMs = Ms(Clock::now() - session.launched);
+    if (o.stats || !o.statsCsv.empty()) {
+        Session::FrameTimes times;
+        times.serial = frame.serial;
+        times.start = session.frameStart;
+        times.presented = Clock::now();
+        session.frames.push_back(times);
     }
-    session.lastPresent = now;
     if (session.presented == 1) {
         wchar_t title[512];
         int length = GetWindowTextW(frame.window, title, 512);
@@ -116,6 +131,25 @@ void OnPresent(const platform::win32::PresentedFrame& frame) {
     // With a known last frame only that one is read back; otherwise every frame may be the last.
     if (!o.screenshot.empty() && (last || !o.frames)) ReadFrame(frame);
     if (last) PostMessageW(frame.window, WM_CLOSE, 0, 0);
+    session.frameStart = Clock::now();
+}
+
+// Completions come in present order; a present the launcher did not see (another swap chain's) is skipped.
+void OnPresentDone(const platform::win32::CompletedFrame& completed) {
+    auto& frames = session.frames;
+    while (session.nextDone < frames.size() && frames[session.nextDone].serial < completed.serial) ++session.nextDone;
+    if (session.nextDone == frames.size() || frames[session.nextDone].serial != completed.serial) return;
+    Session::FrameTimes& times = frames[session.nextDone++];
+    times.done = std::max(completed.done, times.presented);
+    times.haveDone = true;
+    times.fragments = completed.fragmentInvocations;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // The encoder's output goes straight to the file; the first failed write is kept.
@@ -162,20 +196,65 @@ bool WriteScreenshot(const std::string& path) {
     return true;
 }
 
+// A frame's time runs from the start of its work, or from the moment the previous frame was done if
+// that came later, to the moment its own work was done: the frame times of a run add up to its length.
 void PrintStats() {
-    std::vector<double> ms = session.frameMs;
-    std::sort(ms.begin(), ms.end());
-    double median = 0, p95 = 0, fps = 0;
-    if (!ms.empty()) {
-        std::size_t n = ms.size();
-        median = n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2;
-        p95 = ms[(n * 95 + 99) / 100 - 1];  // nearest rank
-        double total = std::chrono::duration<double>(session.lastPresent - session.started).count();
-        fps = total > 0 ? n / total : 0;
+    const auto& frames = session.frames;
+    const std::size_t warmup = frames.size() > session.options->warmup ? session.options->warmup : 0;
+    std::vector<double> frameMs, cpuMs, fragments;
+    Clock::time_point previousDone = warmup > 0 && frames[warmup - 1].haveDone
+                                         ? frames[warmup - 1].done
+                                         : (frames.empty() ? Clock::time_point{} : frames[0].start);
+    const Clock::time_point countFrom = previousDone;
+    Clock::time_point lastDone = countFrom;
+    for (std::size_t i = warmup; i < frames.size(); ++i) {
+        const Session::FrameTimes& f = frames[i];
+        cpuMs.push_back(Ms(f.presented - f.start));
+        if (!f.haveDone) continue;
+        frameMs.push_back(Ms(f.done - std::max(f.start, previousDone)));
+        if (f.fragments >= 0) fragments.push_back(double(f.fragments));
+        previousDone = lastDone = f.done;
     }
-    std::printf("frames: %u\nfps: %.1f\nframe ms median: %.3f\nframe ms p95: %.3f\nlive objects: %d\ntitle: %s\n",
-                session.presented, fps, median, p95, platform::LiveObjectCount(), session.title.c_str());
+    double p95 = 0;
+    if (!frameMs.empty()) {
+        std::vector<double> sorted = frameMs;
+        std::sort(sorted.begin(), sorted.end());
+        p95 = sorted[(sorted.size() * 95 + 99) / 100 - 1];  // nearest rank
+    }
+    const double spanMs = Ms(lastDone - countFrom);
+    const double fps = spanMs > 0 ? frameMs.size() * 1000.0 / spanMs : 0;
+    std::printf(
+        "frames: %u\nwarm-up frames left out: %zu\nfps: %.1f\nframe ms median: %.3f\nframe ms p95: %.3f\n"
+        "cpu ms median: %.3f\nstart-up ms to first present: %.1f\n",
+        session.presented, warmup, fps, Median(frameMs), p95, Median(cpuMs), session.startupMs);
+    if (!fragments.empty()) std::printf("fragment shader invocations per frame: %.0f\n", Median(fragments));
+    std::printf("live objects: %d\ntitle: %s\n", platform::LiveObjectCount(), session.title.c_str());
     std::fflush(stdout);
+}
+
+// False when the file could not be written (said on standard error).
+bool WriteStatsCsv(const std::string& path) {
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    if (!out) {
+        std::fprintf(stderr, "stats-csv: cannot open %s: %s\n", platform::EscapeControl(path).c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    std::fprintf(out, "frame,start ms,cpu ms,done ms\n");
+    for (std::size_t i = 0; i < session.frames.size(); ++i) {
+        const Session::FrameTimes& f = session.frames[i];
+        std::fprintf(out, "%zu,%.3f,%.3f,", i + 1, Ms(f.start - session.started), Ms(f.presented - f.start));
+        if (f.haveDone)
+            std::fprintf(out, "%.3f\n", Ms(f.done - session.started));
+        else
+            std::fprintf(out, "\n");  // not done when the swap chain went away
+    }
+    const bool failed = std::ferror(out) != 0;
+    if (std::fclose(out) != 0 || failed) {
+        std::fprintf(stderr, "stats-csv: cannot write %s\n", platform::EscapeControl(path).c_str());
+        return false;
+    }
+    return true;
 }
 
 void InstallSignalHandlers() {
@@ -188,9 +267,11 @@ void InstallSignalHandlers() {
 }  // namespace
 
 int Run(const Options& options) {
+    session.launched = Clock::now();
     session.options = &options;
     // Room for the frame times up front (within reason: a huge --frames must not reserve gigabytes).
-    if (options.frames && options.stats) session.frameMs.reserve(std::min(*options.frames, 1u << 20));
+    if (options.frames && (options.stats || !options.statsCsv.empty()))
+        session.frames.reserve(std::min(*options.frames, 1u << 20));
     if (options.headless) platform::win32::SetHeadless(true);
     // The window system is chosen before WinMain asks for the adapter, which opens a GL context.
     if (std::string reason = platform::win32::HeadlessFallbackReason(); !reason.empty())
@@ -198,14 +279,17 @@ int Run(const Options& options) {
     if (options.clockStart) platform::win32::SetTickSource(ScriptedTicks);
     platform::win32::SetPumpHook(OnPump);
     platform::win32::SetPresentObserver(OnPresent);
+    platform::win32::SetPresentDoneObserver(OnPresentDone);
     InstallSignalHandlers();
 
     char commandLine[] = "";
     int result = WinMain(GetModuleHandleW(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
 
     platform::win32::SetPresentObserver(nullptr);
+    platform::win32::SetPresentDoneObserver(nullptr);
     platform::win32::SetPumpHook(nullptr);
     bool written = options.screenshot.empty() || WriteScreenshot(options.screenshot);
+    if (!options.statsCsv.empty() && !WriteStatsCsv(options.statsCsv)) written = false;
     if (options.stats) PrintStats();
     // The system's own code stands unless the run lost its screenshot.
     return written ? result : 1;

@@ -1,6 +1,7 @@
 // What the rest of the layer needs from the window system.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "platform/win32.h"
@@ -22,6 +23,7 @@ struct PresentedFrame {
     HWND window;
     unsigned width;
     unsigned height;
+    unsigned long long serial;  // the process's presents, counted from 1
     // Reads the presented image as tightly packed RGBA8 rows, top row first.
     virtual bool Read(unsigned char* rgba) const = 0;
 
@@ -32,6 +34,21 @@ using PresentObserver = void (*)(const PresentedFrame& frame);
 void SetPresentObserver(PresentObserver observer);
 // Called by the swap chain after every Present.
 void NotifyPresent(const PresentedFrame& frame);
+// The serial of the next present of the process; each call takes one.
+unsigned long long NextPresentSerial();
+
+// A presented frame whose rendering the GPU has finished, reported in present order, a frame or two
+// after its Present: `done` is when its last command completed, on the steady clock, and
+// `fragmentInvocations` what the pipeline-statistics query counted from the previous present to this
+// one (-1 when not counted: PLATFORM_PIPELINE_STATS unset, or no such query on the driver).
+struct CompletedFrame {
+    unsigned long long serial;
+    std::chrono::steady_clock::time_point done;
+    long long fragmentInvocations;
+};
+using PresentDoneObserver = void (*)(const CompletedFrame& frame);
+void SetPresentDoneObserver(PresentDoneObserver observer);
+void NotifyPresentDone(const CompletedFrame& frame);
 
 // Called at the start of every PeekMessageW, before system events become messages: the launcher's
 // scripted input and its signal flag come in here. Null removes it.

@@ -6,6 +6,8 @@
 namespace {
 
 std::atomic<platform::win32::PresentObserver> presentObserver{nullptr};
+std::atomic<platform::win32::PresentDoneObserver> presentDoneObserver{nullptr};
+std::atomic<unsigned long long> presentSerial{0};
 
 }  // namespace
 
@@ -15,6 +17,14 @@ void SetPresentObserver(PresentObserver observer) { presentObserver = observer; 
 
 void NotifyPresent(const PresentedFrame& frame) {
     if (PresentObserver observer = presentObserver) observer(frame);
+}
+
+unsigned long long NextPresentSerial() { return ++presentSerial; }
+
+void SetPresentDoneObserver(PresentDoneObserver observer) { presentDoneObserver = observer; }
+
+void NotifyPresentDone(const CompletedFrame& frame) {
+    if (PresentDoneObserver observer = presentDoneObserver) observer(frame);
 }
 
 }  // namespace platform::win32

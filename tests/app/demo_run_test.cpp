@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -79,6 +80,50 @@ TEST(DemoRun, HeadlessRunWritesAnRgbScreenshotOfTheClientAreaAndReleasesEverythi
         EXPECT_TRUE(std::regex_match(Stat(o.out, line), std::regex("[0-9]+\\.[0-9]+"))) << line << "\n" << o.out;
     }
     EXPECT_TRUE(std::regex_match(Stat(o.out, "title"), std::regex(".+ VRAM: [0-9]+ MB"))) << o.out;
+}
+
+// Each frame's row: its work starts after the previous frame's present, and it is done after its own
+// present, never before the previous frame was done; the warm-up is left out of the statistics only
+// when the run is longer than it.
+TEST(DemoRun, StatsCsvHasARowPerFrameDoneAfterItsPresentAndStatsLeaveOutTheWarmUp) {
+    TemporaryDirectory dir("stats-csv");
+    const std::string csv = dir.path() + "/frames.csv";
+    Outcome o =
+        RunProgram(Demo({"--headless", "--frames", "14", "--warmup", "4", "--stats", "--stats-csv", csv}), kDataDir);
+    ExpectCleanEnd(o);
+    EXPECT_EQ(Stat(o.out, "warm-up frames left out"), "4") << o.out;
+    EXPECT_TRUE(std::regex_match(Stat(o.out, "cpu ms median"), std::regex("[0-9]+\\.[0-9]+"))) << o.out;
+    std::ifstream in(csv);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line)) << csv;
+    EXPECT_EQ(line, "frame,start ms,cpu ms,done ms");
+    int rows = 0;
+    double previousStart = -1, previousPresent = -1, previousDone = -1;
+    while (std::getline(in, line)) {
+        ++rows;
+        int frame = 0;
+        double start = 0, cpu = 0, done = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%d,%lf,%lf,%lf", &frame, &start, &cpu, &done), 4) << line;
+        EXPECT_EQ(frame, rows);
+        EXPECT_GE(start, previousPresent - 0.002) << line;  // each value rounded to 0.001
+        EXPECT_GE(cpu, 0) << line;
+        EXPECT_GE(done, start + cpu - 0.002) << line << ": done before its present";
+        EXPECT_GE(done, previousDone) << line;
+        previousStart = start;
+        previousPresent = start + cpu;
+        previousDone = done;
+    }
+    EXPECT_EQ(rows, 14);
+    EXPECT_GE(previousStart, 0);
+
+    Outcome shortRun = RunProgram(Demo({"--headless", "--frames", "3", "--stats"}), kDataDir);
+    ExpectCleanEnd(shortRun);
+    EXPECT_EQ(Stat(shortRun.out, "warm-up frames left out"), "0") << shortRun.out;
+
+    // A file that fails on writing loses the rows: said, and the exit code is 1.
+    Outcome full = RunProgram(Demo({"--headless", "--frames", "2", "--stats-csv", "/dev/full"}), kDataDir);
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_NE(full.err.find("stats-csv: cannot write /dev/full"), std::string::npos) << full.err;
 }
 
 TEST(DemoRun, ClockMakesRunsRepeatableAndDrivesTheFrameRate) {

@@ -1,6 +1,9 @@
 // DXGI: adapters from the GL renderers, outputs and display modes, the swap chain and its presents.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <vector>
+
 #include "platform/d3d10/backend.h"
 #include "platform/dxgi/displays.h"
 #include "platform/gl/context.h"
@@ -25,6 +28,7 @@ protected:
     void TearDown() override {
         platform::dxgi::OverrideDisplays(std::nullopt);
         platform::win32::SetPresentObserver(nullptr);
+        platform::win32::SetPresentDoneObserver(nullptr);
         EXPECT_EQ(platform::LiveObjectsByType(), before_);
     }
     Com<IDXGIFactory> Factory() {
@@ -277,6 +281,57 @@ TEST_F(DxgiTest, PresentHandsObserversTheBackBufferTopRowFirst) {
     ASSERT_EQ(presented.width, 4u);
     ASSERT_EQ(presented.height, 3u);
     for (int y = 0; y < 3; ++y) EXPECT_EQ(presented.rgba[std::size_t(y) * 16], 10 * (y + 1)) << "row " << y;
+    EXPECT_EQ(platform::gl::ErrorCount(), 0u) << platform::gl::LastError();
+}
+
+struct Completions {
+    std::vector<unsigned long long> serials;
+    std::vector<std::chrono::steady_clock::time_point> done;
+    std::vector<long long> fragments;
+};
+Completions completions;
+std::vector<unsigned long long> presentSerials;
+
+void RecordSerial(const platform::win32::PresentedFrame& frame) { presentSerials.push_back(frame.serial); }
+void RecordCompletion(const platform::win32::CompletedFrame& frame) {
+    completions.serials.push_back(frame.serial);
+    completions.done.push_back(frame.done);
+    completions.fragments.push_back(frame.fragmentInvocations);
+}
+
+// Every present is reported done once, in present order, after it was submitted; no more than three
+// frames are ever in flight, and the rest are reported when the swap chain goes.
+TEST_F(DxgiTest, EveryPresentIsReportedDoneInOrderWithAtMostThreeInFlight) {
+    TestWindow window(64, 48);
+    completions = {};
+    presentSerials.clear();
+    platform::win32::SetPresentObserver(RecordSerial);
+    platform::win32::SetPresentDoneObserver(RecordCompletion);
+    std::vector<std::chrono::steady_clock::time_point> submitted;
+    {
+        Chain chain = MakeChain(ChainDesc(window.handle, 64, 48));
+        ASSERT_TRUE(chain.swapChain);
+        const FLOAT red[4] = {1, 0, 0, 1};
+        ID3D10RenderTargetView* view = nullptr;
+        ASSERT_EQ(chain.device->CreateRenderTargetView(BackBuffer(chain.swapChain.get()).get(), nullptr, &view), S_OK);
+        for (int i = 0; i < 8; ++i) {
+            chain.device->ClearRenderTargetView(view, red);
+            submitted.push_back(std::chrono::steady_clock::now());
+            EXPECT_EQ(chain.swapChain->Present(0, 0), S_OK);
+            EXPECT_GE(completions.serials.size() + 3, presentSerials.size()) << "more than three frames in flight";
+        }
+        view->Release();
+    }
+    ASSERT_EQ(presentSerials.size(), 8u);
+    ASSERT_EQ(completions.serials, presentSerials);
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (i > 0) {
+            EXPECT_EQ(presentSerials[i], presentSerials[i - 1] + 1);
+            EXPECT_GE(completions.done[i], completions.done[i - 1]) << "frame " << i;
+        }
+        EXPECT_GE(completions.done[i], submitted[i]) << "frame " << i << " done before it was presented";
+        EXPECT_EQ(completions.fragments[i], -1) << "counted without PLATFORM_PIPELINE_STATS";
+    }
     EXPECT_EQ(platform::gl::ErrorCount(), 0u) << platform::gl::LastError();
 }
 

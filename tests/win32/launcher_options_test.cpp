@@ -25,7 +25,17 @@ TEST(LauncherOptions, NothingGivenIsAnOrdinaryRun) {
     EXPECT_FALSE(r.options.clockStart);
     EXPECT_TRUE(r.options.keys.empty());
     EXPECT_FALSE(r.options.stats);
+    EXPECT_EQ(r.options.warmup, 10u);
+    EXPECT_EQ(r.options.statsCsv, "");
     EXPECT_FALSE(r.options.help);
+}
+
+TEST(LauncherOptions, WarmupAndStatsCsvAreRead) {
+    ParseResult r = Parse({"--warmup", "0", "--stats-csv=frames.csv"});
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.warmup, 0u);
+    EXPECT_EQ(r.options.statsCsv, "frames.csv");
+    EXPECT_EQ(Parse({"--warmup=100000"}).options.warmup, 100000u);
 }
 
 TEST(LauncherOptions, GoodOptionsAreRead) {
@@ -86,21 +96,41 @@ TEST(LauncherOptions, BadOptionsAndValuesAreRefusedWithAReason) {
         const char* reason;  // a part of the error text
     };
     const Case cases[] = {
-        {{"--bogus"}, "unknown option '--bogus'"},           {{"-h"}, "unknown option '-h'"},
-        {{"extra"}, "unexpected argument 'extra'"},          {{"--frames"}, "needs a value"},
-        {{"--frames", "0"}, "bad --frames value '0'"},       {{"--frames", "-3"}, "bad --frames value"},
-        {{"--frames", "5x"}, "bad --frames value"},          {{"--frames", "99999999999"}, "bad --frames value"},
-        {{"--frames", "5", "--frames", "6"}, "given twice"}, {{"--headless=yes"}, "takes no value"},
-        {{"--screenshot", "out.bmp"}, "ending in .png"},     {{"--screenshot", ".png"}, "ending in .png"},
-        {{"--clock", "abc"}, "bad --clock value"},           {{"--clock", "10:"}, "bad --clock value"},
-        {{"--clock", "4294967296"}, "bad --clock value"},    {{"--clock", ":16"}, "bad --clock value"},
-        {{"--keys", "10"}, "bad --keys entry '10'"},         {{"--keys", "x:LEFT"}, "bad --keys entry"},
-        {{"--keys", "10:NOPE"}, "unknown key name 'NOPE'"},  {{"--keys", "10:LEFT,"}, "bad --keys entry ''"},
-        {{"--keys", "10:LEFT*0"}, "bad repeat count"},       {{"--keys", "10:LEFT*1001"}, "bad repeat count"},
-        {{"--keys", "10:ALT+"}, "unknown key name"},         {{"--resize", "5:400"}, "bad --resize entry"},
-        {{"--resize", "5:400x"}, "bad --resize entry"},      {{"--resize", "5:0x300"}, "bad size"},
-        {{"--resize", "5:20000x300"}, "bad size"},           {{"--resize", "5:-4x300"}, "bad --resize entry"},
-        {{"--resize", "2:8193x561"}, "1 to 8192 each way"},  {{"--resize", "2:784x8193"}, "largest texture"},
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-h"}, "unknown option '-h'"},
+        {{"extra"}, "unexpected argument 'extra'"},
+        {{"--frames"}, "needs a value"},
+        {{"--frames", "0"}, "bad --frames value '0'"},
+        {{"--frames", "-3"}, "bad --frames value"},
+        {{"--frames", "5x"}, "bad --frames value"},
+        {{"--frames", "99999999999"}, "bad --frames value"},
+        {{"--frames", "5", "--frames", "6"}, "given twice"},
+        {{"--headless=yes"}, "takes no value"},
+        {{"--screenshot", "out.bmp"}, "ending in .png"},
+        {{"--screenshot", ".png"}, "ending in .png"},
+        {{"--clock", "abc"}, "bad --clock value"},
+        {{"--clock", "10:"}, "bad --clock value"},
+        {{"--clock", "4294967296"}, "bad --clock value"},
+        {{"--clock", ":16"}, "bad --clock value"},
+        {{"--keys", "10"}, "bad --keys entry '10'"},
+        {{"--keys", "x:LEFT"}, "bad --keys entry"},
+        {{"--keys", "10:NOPE"}, "unknown key name 'NOPE'"},
+        {{"--keys", "10:LEFT,"}, "bad --keys entry ''"},
+        {{"--keys", "10:LEFT*0"}, "bad repeat count"},
+        {{"--keys", "10:LEFT*1001"}, "bad repeat count"},
+        {{"--keys", "10:ALT+"}, "unknown key name"},
+        {{"--resize", "5:400"}, "bad --resize entry"},
+        {{"--resize", "5:400x"}, "bad --resize entry"},
+        {{"--resize", "5:0x300"}, "bad size"},
+        {{"--resize", "5:20000x300"}, "bad size"},
+        {{"--resize", "5:-4x300"}, "bad --resize entry"},
+        {{"--resize", "2:8193x561"}, "1 to 8192 each way"},
+        {{"--resize", "2:784x8193"}, "largest texture"},
+        {{"--warmup", "-1"}, "bad --warmup value"},
+        {{"--warmup", "100001"}, "bad --warmup value"},
+        {{"--warmup", "ten"}, "bad --warmup value"},
+        {{"--stats-csv="}, "needs a file name"},
+        {{"--stats-csv"}, "needs a value"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"demo"};
@@ -147,8 +177,8 @@ TEST(LauncherOptions, ScriptsHaveABoundedLengthAndNumberOfPresses) {
 
 TEST(LauncherOptions, UsageNamesEveryOption) {
     std::string usage = platform::launcher::UsageText("demo");
-    for (const char* option :
-         {"--headless", "--frames", "--screenshot", "--clock", "--keys", "--resize", "--stats", "--help"}) {
+    for (const char* option : {"--headless", "--frames", "--screenshot", "--clock", "--keys", "--resize", "--stats",
+                               "--warmup", "--stats-csv", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }
