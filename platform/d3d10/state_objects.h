@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "platform/d3d10/default_states.h"
 #include "platform/d3d10/device_child.h"
 #include "platform/d3d10/gl_state.h"
 
@@ -35,12 +36,6 @@ struct DepthStencilGL {
     StencilFace front, back;  // ref is filled in at bind time
     GLuint stencilWriteMask = 0xFF;
 };
-
-// Descriptions the device uses when no state object is bound.
-D3D10_BLEND_DESC DefaultBlendDesc();
-D3D10_RASTERIZER_DESC DefaultRasterizerDesc();
-D3D10_DEPTH_STENCIL_DESC DefaultDepthStencilDesc();
-D3D10_SAMPLER_DESC DefaultSamplerDesc();
 
 // False for a description the platform refuses.
 bool TranslateBlend(const D3D10_BLEND_DESC& desc, BlendGL& out);

@@ -1,11 +1,12 @@
 // The names an effect file uses for state values (Filter = MIN_MAG_MIP_LINEAR, SrcBlend = SRC_ALPHA, ...)
-// and the state objects' default descriptions.
+// and the default descriptions state blocks start from.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "platform/d3d10.h"
+#include "platform/d3d10/default_states.h"
 
 namespace platform::effect {
 
@@ -20,10 +21,10 @@ std::optional<D3D10_STENCIL_OP> StencilOpByName(const std::string& name);
 std::optional<D3D10_FILL_MODE> FillModeByName(const std::string& name);
 std::optional<D3D10_CULL_MODE> CullModeByName(const std::string& name);
 
-// What a state block starts from before its fields are applied.
-D3D10_SAMPLER_DESC DefaultSamplerDesc();
-D3D10_BLEND_DESC DefaultBlendDesc();
-D3D10_DEPTH_STENCIL_DESC DefaultDepthStencilDesc();
-D3D10_RASTERIZER_DESC DefaultRasterizerDesc();
+// What a state block starts from before its fields are applied: the device's own defaults.
+using d3d10::DefaultBlendDesc;
+using d3d10::DefaultDepthStencilDesc;
+using d3d10::DefaultRasterizerDesc;
+using d3d10::DefaultSamplerDesc;
 
 }  // namespace platform::effect
