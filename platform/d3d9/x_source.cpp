@@ -4,7 +4,9 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <string>
 
+#include "platform/core/file_read.h"
 #include "platform/d3d9/x_file.h"
 
 namespace platform::d3d9 {
@@ -22,6 +24,10 @@ std::vector<std::uint8_t> Inflate(const std::uint8_t* p, std::size_t size) {
         std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
     p += 4;
     size -= 4;
+    // The inflated file is held whole: it may be no larger than a plain X file may be.
+    if (declared > FileSizeCap(FileKind::XFile))
+        throw XFileError("compressed file declares " + FormatByteSize(declared) + " inflated, more than the " +
+                         FormatByteSize(FileSizeCap(FileKind::XFile)) + " an X file may be");
 
     std::vector<std::uint8_t> out;
     z_stream z{};
@@ -42,6 +48,11 @@ std::vector<std::uint8_t> Inflate(const std::uint8_t* p, std::size_t size) {
         // Deflate cannot expand data more than about 1032 times: a larger claim is a lie, refused before
         // anything is allocated for it.
         if (inflatedSize > (compressedSize - 2) * kMaxRatio + 64) throw XFileError("compressed block claims too much");
+        // Nor may the blocks together inflate past the total the header declares (which may count the
+        // header itself): checked before the block's memory is taken.
+        if (out.size() + inflatedSize > declared)
+            throw XFileError("compressed blocks inflate past the " + std::to_string(declared) +
+                             " bytes the header declares");
         if (inflateReset(&z) != Z_OK) throw XFileError("cannot inflate");
         // Each block may copy from the data the blocks before it produced.
         if (!out.empty()) {

@@ -2,6 +2,7 @@
 // are not regular files, and the peak memory of the process.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ private:
     std::string dir_;
     std::vector<std::string> notRegular_;
 };
+
+// Writes a compressed X file ("tzip") whose header declares `declared` inflated bytes and whose
+// `blocks` blocks each inflate to 65535 zero bytes (some 80 bytes apiece on disk).
+std::string CompressedXBomb(std::uint32_t declared, unsigned blocks);
 
 // The process's peak resident size so far, in MB.
 long PeakMegabytes();

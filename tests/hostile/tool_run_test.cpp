@@ -88,4 +88,15 @@ TEST(ToolRun, XinfoRefusesAnXFileThatIsNoRegularFileUnderOneGigabyte) {
     }
 }
 
+TEST(ToolRun, XinfoRefusesACompressedBombUnderOneGigabyte) {
+    hostiletest::Scratch scratch;
+    // 1.6 MB whose blocks would inflate to 1.3 GB, past the limit, were they inflated.
+    std::string bomb = scratch.Write("bomb.x", hostiletest::CompressedXBomb(1000, 20000));
+    ToolOutcome run = RunLimited("xinfo", bomb, scratch);
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_TRUE(Contains(run.out, bomb + ": not loaded (0x88760B59): compressed blocks inflate past the 1000 bytes the "
+                                         "header declares\n"))
+        << run.out;
+}
+
 }  // namespace

@@ -39,7 +39,8 @@ HRESULT Create(ID3D10Device* device, const char* file, D3DX10_IMAGE_LOAD_INFO* i
     DecodedImage image;
     D3DX10_IMAGE_FILE_FORMAT kind;
     std::string error;
-    if (!DecodeImage(bytes.data(), bytes.size(), image, kind, error)) return E_FAIL;
+    if (!DecodeImage(bytes.data(), bytes.size(), image, kind, error))
+        return Refuse(E_FAIL, "D3DX10CreateShaderResourceViewFromFileA: '%s': %s", file, error.c_str());
     bytes = {};
 
     if (info && info->pSrcInfo)
