@@ -20,7 +20,7 @@
 #include "tests/support/device.h"
 #include "tests/support/image.h"
 
-#include "tests/scene/allocation_count.h"
+#include "bench/support/allocation_counter.h"
 
 namespace {
 
@@ -376,11 +376,13 @@ TEST_F(SceneTest, AFrameOfTheDemonstrationAllocatesNothingOnceWarm) {
     CreateOverlayFont();
     ASSERT_TRUE(CreateScene());
     for (int i = 0; i < 5; ++i) RenderFrame();
-    testscene::allocations = 0;
-    testscene::countAllocations = true;
+    allocations::Arm(true);
+    const unsigned long before = allocations::Count();
     for (int i = 0; i < 20; ++i) RenderFrame();
-    testscene::countAllocations = false;
-    EXPECT_EQ(testscene::allocations.load(), 0) << "heap allocations in 20 frames";
+    const unsigned long made = allocations::Count() - before;
+    allocations::Arm(false);
+    EXPECT_EQ(made, 0ul) << "heap allocations in 20 frames";
+    if (made) allocations::PrintFirstArmedStack();
     int liveWhileRunning = platform::LiveObjectCount();
     for (int i = 0; i < 5; ++i) RenderFrame();
     EXPECT_EQ(platform::LiveObjectCount(), liveWhileRunning) << "frames make no platform objects";
