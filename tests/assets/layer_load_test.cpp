@@ -9,6 +9,7 @@
 
 #include "platform/d3d9.h"
 #include "tests/assets/x_text.h"
+#include "tests/support/names.h"
 
 namespace {
 
@@ -90,6 +91,10 @@ TEST_P(LayerLoad, AgreesWithTheFileAndGivesTheEffectsInputs) {
         EXPECT_EQ(r.FaceCount, facesPerMaterial[r.AttribId]) << "material " << r.AttribId;
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, LayerLoad, testing::Values("room.x", "teapot.x"));
+// Named after the file: room_x, teapot_x.
+INSTANTIATE_TEST_SUITE_P(Data, LayerLoad, testing::Values("room.x", "teapot.x"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return testsupport::CaseName(info.param);
+                         });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "tests/assets/x_text.h"
+#include "tests/support/names.h"
 
 namespace {
 
@@ -89,7 +90,11 @@ TEST_P(XFile, TextureCoordinatesAreFinite) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Data, XFile, testing::Values("room.x", "teapot.x"));
+// Named after the file: room_x, teapot_x.
+INSTANTIATE_TEST_SUITE_P(Data, XFile, testing::Values("room.x", "teapot.x"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return testsupport::CaseName(info.param);
+                         });
 
 TEST(RoomMesh, NormalsPointIntoTheRoom) {
     const xtext::Mesh room = xtext::ReadFile(kData + "room.x");

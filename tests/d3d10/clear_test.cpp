@@ -1,6 +1,8 @@
 // Clearing render targets and depth buffers and reading them back.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/support/device.h"
 
 namespace {
@@ -13,6 +15,27 @@ struct ClearCase {
     float color[4];
     unsigned char expected[4];
 };
+
+std::string FormatName(DXGI_FORMAT format) {
+    switch (format) {
+        case DXGI_FORMAT_R8G8B8A8_UNORM:
+            return "R8G8B8A8_UNORM";
+        case DXGI_FORMAT_B8G8R8A8_UNORM:
+            return "B8G8R8A8_UNORM";
+        case DXGI_FORMAT_R16G16B16A16_FLOAT:
+            return "R16G16B16A16_FLOAT";
+        case DXGI_FORMAT_R32G32B32A32_FLOAT:
+            return "R32G32B32A32_FLOAT";
+        case DXGI_FORMAT_R32_FLOAT:
+            return "R32_FLOAT";
+        case DXGI_FORMAT_R8_UNORM:
+            return "R8_UNORM";
+        case DXGI_FORMAT_R8G8B8A8_UNORM_SRGB:
+            return "R8G8B8A8_UNORM_SRGB";
+        default:
+            return "Format_" + std::to_string(int(format));
+    }
+}
 
 class ClearTest : public DeviceTest, public testing::WithParamInterface<ClearCase> {};
 
@@ -40,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, ClearTest,
                                          ClearCase{DXGI_FORMAT_R8_UNORM, {0.2f, 1, 1, 1}, {51, 0, 0, 255}},
                                          // Linear 0.5 is stored sRGB-encoded as 188.
                                          ClearCase{
-                                             DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, {0.5f, 0, 1, 1}, {188, 0, 255, 255}}));
+                                             DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, {0.5f, 0, 1, 1}, {188, 0, 255, 255}}),
+                         [](const testing::TestParamInfo<ClearCase>& info) { return FormatName(info.param.format); });
 
 TEST_F(DeviceTest, ClearingOneTargetLeavesAnotherAlone) {
     auto a = MakeTarget(16, 16), b = MakeTarget(16, 16);

@@ -1,7 +1,10 @@
 // Drawing through the device: orientation, viewports, culling, blending, depth, scissor and instancing.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/d3d10/drawing.h"
+#include "tests/support/names.h"
 
 namespace {
 
@@ -58,7 +61,12 @@ TEST_P(ViewportTest, FullScreenDrawFillsExactlyTheViewport) {
 
 INSTANTIATE_TEST_SUITE_P(Placements, ViewportTest,
                          testing::Values(ViewportCase{{8, 4, 16, 8, 0, 1}}, ViewportCase{{0, 0, 32, 48, 0, 1}},
-                                         ViewportCase{{40, 30, 24, 18, 0, 1}}, ViewportCase{{0, 40, 64, 8, 0, 1}}));
+                                         ViewportCase{{40, 30, 24, 18, 0, 1}}, ViewportCase{{0, 40, 64, 8, 0, 1}}),
+                         [](const testing::TestParamInfo<ViewportCase>& info) {
+                             const D3D10_VIEWPORT& v = info.param.viewport;
+                             return "At_" + std::to_string(v.TopLeftX) + "_" + std::to_string(v.TopLeftY) + "_Size_" +
+                                    std::to_string(v.Width) + "x" + std::to_string(v.Height);
+                         });
 
 TEST_F(DeviceTest, SecondViewportOfTheArrayIsPlacedToo) {
     auto target = MakeTarget(32, 32);
@@ -178,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                   D3D10_COLOR_WRITE_ENABLE_RED,
                   {1, 1, 1, 1},
                   {255, 128, 255}},
-        BlendCase{"max", D3D10_BLEND_ONE, D3D10_BLEND_ONE, D3D10_BLEND_OP_MAX, 0xF, {1, 1, 1, 1}, {255, 128, 255}}));
+        BlendCase{"max", D3D10_BLEND_ONE, D3D10_BLEND_ONE, D3D10_BLEND_OP_MAX, 0xF, {1, 1, 1, 1}, {255, 128, 255}}),
+    [](const testing::TestParamInfo<BlendCase>& info) { return testsupport::CaseName(info.param.name); });
 
 // Every blend factor as the source factor (destination ZERO), against its formula: source (0.8, 0.4,
 // 0.2, 0.6), second source (0.3, 0.7, 0.9, 0.25), target (0.1, 0.5, 1.0, 0.4), blend factor (0.25, 0.5,

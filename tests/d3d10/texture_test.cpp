@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 #include "tests/d3d10/drawing.h"
 #include "tests/support/reasons.h"
@@ -46,7 +47,10 @@ TEST_P(PitchTest, InitialDataHonoursTheRowPitch) {
             for (UINT c = 0; c < 4; ++c) EXPECT_EQ(image.At(x, y)[c], y * 100 + x * 10 + c) << x << "," << y;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pitches, PitchTest, testing::Values(PitchCase{12}, PitchCase{16}, PitchCase{13}));
+INSTANTIATE_TEST_SUITE_P(Pitches, PitchTest, testing::Values(PitchCase{12}, PitchCase{16}, PitchCase{13}),
+                         [](const testing::TestParamInfo<PitchCase>& info) {
+                             return "Pitch_" + std::to_string(info.param.pitch);
+                         });
 
 TEST_F(DeviceTest, TooShortPitchIsRefused) {
     std::vector<unsigned char> bytes(64);

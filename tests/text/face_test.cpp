@@ -7,6 +7,7 @@
 
 #include "platform/d3dx10/font/face.h"
 #include "platform/d3dx10core.h"
+#include "tests/support/names.h"
 
 namespace {
 
@@ -59,7 +60,16 @@ INSTANTIATE_TEST_SUITE_P(Names, FaceResolution,
                                          NameCase{"Courier New", 0, FW_NORMAL, false, "Liberation Mono", "Regular"},
                                          NameCase{"Arial", FIXED_PITCH, FW_NORMAL, false, nullptr, ""},
                                          NameCase{"", FF_ROMAN, FW_NORMAL, false, "DejaVu Serif", ""},
-                                         NameCase{"", FF_MODERN, FW_NORMAL, false, "DejaVu Sans Mono", ""}));
+                                         NameCase{"", FF_MODERN, FW_NORMAL, false, "DejaVu Sans Mono", ""}),
+                         [](const testing::TestParamInfo<NameCase>& info) {
+                             const NameCase& c = info.param;
+                             std::string name = *c.name ? c.name : "AnyName";
+                             const char* hint = c.pitchAndFamily == FIXED_PITCH ? "FixedPitch"
+                                                : c.pitchAndFamily == FF_ROMAN  ? "Roman"
+                                                : c.pitchAndFamily == FF_MODERN ? "Modern"
+                                                                                : c.style;
+                             return testsupport::CaseName(name + "_" + hint);
+                         });
 
 TEST(Face, UnknownNameGetsTheBestMatch) {
     Face face(Request("No Such Face At All", 20));
@@ -93,10 +103,14 @@ TEST_P(FaceSize, PositiveIsCellNegativeIsEm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, FaceSize,
-                         testing::Values(SizeCase{20, 18, 16, 4},     // 20 * 2048 / 2288 = 17.9
-                                         SizeCase{-20, 20, 18, 4},    // 1854 * 20 / 2048 = 18.1
-                                         SizeCase{40, 36, 32, 8},     // 35.8 per em; 434 * 36 / 2048 = 7.6
-                                         SizeCase{-13, 13, 12, 3}));  // 11.8 and 2.75
+                         testing::Values(SizeCase{20, 18, 16, 4},    // 20 * 2048 / 2288 = 17.9
+                                         SizeCase{-20, 20, 18, 4},   // 1854 * 20 / 2048 = 18.1
+                                         SizeCase{40, 36, 32, 8},    // 35.8 per em; 434 * 36 / 2048 = 7.6
+                                         SizeCase{-13, 13, 12, 3}),  // 11.8 and 2.75
+                         [](const testing::TestParamInfo<SizeCase>& info) {
+                             int height = info.param.height;
+                             return (height > 0 ? "Cell_" : "Em_") + std::to_string(height > 0 ? height : -height);
+                         });
 
 TEST(Face, WidthStretchesTheAverageCharacter) {
     Face natural(Request("Arial", 20));

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/core/diagnostics.h"
 #include "platform/d3d10/backend.h"
 #include "platform/d3d10/input_signature.h"
 #include "platform/d3dx10core.h"
@@ -79,7 +80,11 @@ TEST_P(FontFault, AnythingButSOkIsFailure) {
 
 INSTANTIATE_TEST_SUITE_P(Results, FontFault,
                          testing::Values(FaultCase{S_FALSE, true}, FaultCase{S_FALSE, false}, FaultCase{E_FAIL, true},
-                                         FaultCase{E_OUTOFMEMORY, false}, FaultCase{E_INVALIDARG, true}));
+                                         FaultCase{E_OUTOFMEMORY, false}, FaultCase{E_INVALIDARG, true}),
+                         [](const testing::TestParamInfo<FaultCase>& info) {
+                             return std::string(platform::HresultName(info.param.result)) +
+                                    (info.param.useDefault ? "_CreateDefault" : "_Create");
+                         });
 
 TEST_F(FontTest, ReleaseTwiceReleasesOnce) {
     Font wrapper{};

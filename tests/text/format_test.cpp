@@ -1,6 +1,7 @@
 // Bounded formatting and the narrow code page: pure functions, tested as tables.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -64,6 +65,11 @@ INSTANTIATE_TEST_SUITE_P(Bytes, Windows1252,
                                          CodeCase{0x81, 0x81}, CodeCase{0x85, U'\u2026'}, CodeCase{0x8A, U'\u0160'},
                                          CodeCase{0x92, U'\u2019'}, CodeCase{0x96, U'\u2013'},
                                          CodeCase{0x99, U'\u2122'}, CodeCase{0x9F, U'\u0178'}, CodeCase{0xA0, 0xA0},
-                                         CodeCase{0xE0, U'\u00E0'}, CodeCase{0xFF, U'\u00FF'}));
+                                         CodeCase{0xE0, U'\u00E0'}, CodeCase{0xFF, U'\u00FF'}),
+                         [](const testing::TestParamInfo<CodeCase>& info) {
+                             char name[8];
+                             std::snprintf(name, sizeof name, "Byte_%02X", info.param.byte);
+                             return std::string(name);
+                         });
 
 }  // namespace
