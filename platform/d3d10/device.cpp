@@ -301,20 +301,19 @@ void Device::PrepareBlit() {
     dirty_ |= kDirtyRasterizer;
 }
 
-HRESULT ValidateDeviceArguments(D3D10_DRIVER_TYPE driverType, HMODULE software, UINT flags, UINT sdkVersion) {
+HRESULT ValidateDeviceArguments(D3D10_DRIVER_TYPE driverType, HMODULE software, UINT flags, UINT sdkVersion,
+                                const char* call) {
     if (flags & D3D10_CREATE_DEVICE_DEBUG) EchoDiagnostics();
     if (software != nullptr)  // no software rasteriser modules here
-        return Refuse(E_INVALIDARG, "D3D10CreateDevice: Software must be null: no rasteriser modules load here");
+        return Refuse(E_INVALIDARG, "%s: Software must be null: no rasteriser modules load here", call);
     if (driverType != D3D10_DRIVER_TYPE_HARDWARE && driverType != D3D10_DRIVER_TYPE_REFERENCE &&
         driverType != D3D10_DRIVER_TYPE_WARP)
-        return Refuse(E_INVALIDARG, "D3D10CreateDevice: DriverType %d is not HARDWARE, REFERENCE or WARP",
-                      int(driverType));
+        return Refuse(E_INVALIDARG, "%s: DriverType %d is not HARDWARE, REFERENCE or WARP", call, int(driverType));
     if (sdkVersion != D3D10_SDK_VERSION)
-        return Refuse(E_INVALIDARG, "D3D10CreateDevice: SDKVersion %u is not D3D10_SDK_VERSION (%u)", sdkVersion,
+        return Refuse(E_INVALIDARG, "%s: SDKVersion %u is not D3D10_SDK_VERSION (%u)", call, sdkVersion,
                       unsigned(D3D10_SDK_VERSION));
     if (flags & ~(D3D10_CREATE_DEVICE_SINGLETHREADED | D3D10_CREATE_DEVICE_DEBUG))
-        return Refuse(E_INVALIDARG, "D3D10CreateDevice: Flags 0x%X has bits other than SINGLETHREADED and DEBUG",
-                      flags);
+        return Refuse(E_INVALIDARG, "%s: Flags 0x%X has bits other than SINGLETHREADED and DEBUG", call, flags);
     return S_OK;
 }
 

@@ -177,6 +177,7 @@ private:
 inline Device* Impl(ID3D10Device* d) { return static_cast<Device*>(d); }
 
 // The checks D3D10CreateDevice and D3D10CreateDeviceAndSwapChain share.
-HRESULT ValidateDeviceArguments(D3D10_DRIVER_TYPE driverType, HMODULE software, UINT flags, UINT sdkVersion);
+HRESULT ValidateDeviceArguments(D3D10_DRIVER_TYPE driverType, HMODULE software, UINT flags, UINT sdkVersion,
+                                const char* call = "D3D10CreateDevice");
 
 }  // namespace platform::d3d10

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/diagnostics.h"
 #include "platform/dxgi/objects.h"
 
 namespace platform::dxgi {
@@ -30,12 +31,12 @@ void* Adapter::Query(REFIID riid) {
 }
 
 HRESULT Adapter::GetParent(REFIID riid, void** parent) {
-    if (!parent) return DXGI_ERROR_INVALID_CALL;
+    if (!parent) return Refuse(DXGI_ERROR_INVALID_CALL, "IDXGIAdapter::GetParent: ppParent is null");
     return factory_->QueryInterface(riid, parent);
 }
 
 HRESULT Adapter::GetDesc(DXGI_ADAPTER_DESC* desc) {
-    if (!desc) return E_INVALIDARG;
+    if (!desc) return Refuse(E_INVALIDARG, "IDXGIAdapter::GetDesc: pDesc is null");
     *desc = DXGI_ADAPTER_DESC{};
     // The renderer string is ASCII in practice; anything wider is replaced rather than mangled.
     const std::size_t length = std::min<std::size_t>(renderer_.renderer.size(), 127);
@@ -51,7 +52,7 @@ HRESULT Adapter::GetDesc(DXGI_ADAPTER_DESC* desc) {
 }
 
 HRESULT Adapter::EnumOutputs(UINT index, IDXGIOutput** output) {
-    if (!output) return DXGI_ERROR_INVALID_CALL;
+    if (!output) return Refuse(DXGI_ERROR_INVALID_CALL, "IDXGIAdapter::EnumOutputs: ppOutput is null");
     *output = nullptr;
     // The displays hang off the renderer the windows are drawn with: the first adapter.
     if (index_ != 0) return DXGI_ERROR_NOT_FOUND;
@@ -74,12 +75,12 @@ void* Output::Query(REFIID riid) {
 }
 
 HRESULT Output::GetParent(REFIID riid, void** parent) {
-    if (!parent) return DXGI_ERROR_INVALID_CALL;
+    if (!parent) return Refuse(DXGI_ERROR_INVALID_CALL, "IDXGIOutput::GetParent: ppParent is null");
     return adapter_->QueryInterface(riid, parent);
 }
 
 HRESULT Output::GetDesc(DXGI_OUTPUT_DESC* desc) {
-    if (!desc) return E_INVALIDARG;
+    if (!desc) return Refuse(E_INVALIDARG, "IDXGIOutput::GetDesc: pDesc is null");
     *desc = DXGI_OUTPUT_DESC{};
     const std::string name = "\\\\.\\DISPLAY" + std::to_string(index_ + 1);
     for (std::size_t i = 0; i < name.size() && i < 31; ++i) desc->DeviceName[i] = WCHAR(name[i]);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <tuple>
 
+#include "platform/core/diagnostics.h"
 #include "platform/win32/backend.h"
 
 namespace platform::dxgi {
@@ -85,7 +86,7 @@ std::vector<DXGI_MODE_DESC> ModesFor(const Display& display, DXGI_FORMAT format,
 }
 
 HRESULT CopyModeList(const std::vector<DXGI_MODE_DESC>& modes, UINT* count, DXGI_MODE_DESC* out) {
-    if (!count) return DXGI_ERROR_INVALID_CALL;
+    if (!count) return Refuse(DXGI_ERROR_INVALID_CALL, "IDXGIOutput::GetDisplayModeList: pNumModes is null");
     const UINT available = UINT(modes.size());
     if (!out) {
         *count = available;
@@ -95,7 +96,12 @@ HRESULT CopyModeList(const std::vector<DXGI_MODE_DESC>& modes, UINT* count, DXGI
     std::copy_n(modes.begin(), written, out);
     const bool tooSmall = *count < available;
     *count = written;
-    return tooSmall ? DXGI_ERROR_MORE_DATA : S_OK;
+    if (tooSmall)
+        return Refuse(
+            DXGI_ERROR_MORE_DATA,
+            "IDXGIOutput::GetDisplayModeList: *pNumModes %u is less than the %u modes; the first %u are written",
+            written, available, written);
+    return S_OK;
 }
 
 }  // namespace platform::dxgi

@@ -1,3 +1,4 @@
+#include "platform/core/diagnostics.h"
 #include "platform/dxgi/objects.h"
 
 namespace platform::dxgi {
@@ -14,7 +15,7 @@ HRESULT Factory::GetParent(REFIID, void** parent) {
 }
 
 HRESULT Factory::EnumAdapters(UINT index, IDXGIAdapter** adapter) {
-    if (!adapter) return DXGI_ERROR_INVALID_CALL;
+    if (!adapter) return Refuse(DXGI_ERROR_INVALID_CALL, "IDXGIFactory::EnumAdapters: ppAdapter is null");
     *adapter = nullptr;
     const auto& renderers = gl::Renderers();
     if (index >= renderers.size()) return DXGI_ERROR_NOT_FOUND;
@@ -25,9 +26,10 @@ HRESULT Factory::EnumAdapters(UINT index, IDXGIAdapter** adapter) {
 }  // namespace platform::dxgi
 
 HRESULT CreateDXGIFactory(REFIID riid, void** factory) {
-    if (!factory) return DXGI_ERROR_INVALID_CALL;
+    if (!factory) return platform::Refuse(DXGI_ERROR_INVALID_CALL, "CreateDXGIFactory: ppFactory is null");
     *factory = nullptr;
-    if (!(riid == IID_IDXGIFactory)) return E_NOINTERFACE;
+    if (!(riid == IID_IDXGIFactory))
+        return platform::Refuse(E_NOINTERFACE, "CreateDXGIFactory: riid is not IID_IDXGIFactory");
     if (auto hr = platform::TakeFault("CreateDXGIFactory")) return *hr;
     *factory = static_cast<IDXGIFactory*>(new platform::dxgi::Factory);
     return S_OK;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/core/diagnostics.h"
 #include "platform/gl/context.h"
 #include "platform/testing.h"
 #include "platform/win32/backend.h"
@@ -104,7 +105,8 @@ HRESULT SwapChain::GetParent(REFIID, void** parent) {
 
 HRESULT SwapChain::Present(UINT, UINT) {
     HWND window = desc_.OutputWindow;
-    if (!IsWindow(window)) return DXGI_ERROR_INVALID_CALL;
+    if (!IsWindow(window))
+        return Refuse(DXGI_ERROR_INVALID_CALL, "IDXGISwapChain::Present: the OutputWindow no longer exists");
     d3d10::Texture2D* buffer = d3d10::Impl(backBuffer_.get());
     void* sdl = win32::SdlWindowOf(window);
     if (sdl && gl::ContextWindow() == sdl) {
@@ -128,25 +130,37 @@ HRESULT SwapChain::Present(UINT, UINT) {
 }
 
 HRESULT SwapChain::GetBuffer(UINT buffer, REFIID riid, void** surface) {
-    if (!surface) return DXGI_ERROR_INVALID_CALL;
+    if (!surface) return Refuse(DXGI_ERROR_INVALID_CALL, "IDXGISwapChain::GetBuffer: ppSurface is null");
     *surface = nullptr;
-    if (buffer != 0) return DXGI_ERROR_INVALID_CALL;  // a discarding chain exposes its first buffer only
+    if (buffer != 0)  // a discarding chain exposes its first buffer only
+        return Refuse(DXGI_ERROR_INVALID_CALL, "IDXGISwapChain::GetBuffer: Buffer %u: only buffer 0 is accessible",
+                      buffer);
     if (auto hr = platform::TakeFault("GetBuffer")) return *hr;
     return backBuffer_->QueryInterface(riid, surface);
 }
 
 HRESULT SwapChain::ResizeBuffers(UINT bufferCount, UINT width, UINT height, DXGI_FORMAT newFormat,
                                  UINT swapChainFlags) {
-    if (bufferCount > kMaxBuffers) return DXGI_ERROR_INVALID_CALL;
-    if (newFormat != DXGI_FORMAT_UNKNOWN && !IsBackBufferFormat(newFormat)) return DXGI_ERROR_INVALID_CALL;
+    if (bufferCount > kMaxBuffers)
+        return Refuse(DXGI_ERROR_INVALID_CALL, "IDXGISwapChain::ResizeBuffers: BufferCount %u exceeds %u", bufferCount,
+                      kMaxBuffers);
+    if (newFormat != DXGI_FORMAT_UNKNOWN && !IsBackBufferFormat(newFormat))
+        return Refuse(DXGI_ERROR_INVALID_CALL,
+                      "IDXGISwapChain::ResizeBuffers: NewFormat %s is not a back-buffer format",
+                      d3d10::FormatName(newFormat).c_str());
     if (auto hr = platform::TakeFault("ResizeBuffers")) return *hr;
     // The device's own bindings do not count as references the caller still holds.
     d3d10::Texture2D* old = d3d10::Impl(backBuffer_.get());
     device_->UnbindViewsOf(old);
-    if (old->RefCount() != 1) return DXGI_ERROR_INVALID_CALL;
+    if (old->RefCount() != 1)
+        return Refuse(DXGI_ERROR_INVALID_CALL,
+                      "IDXGISwapChain::ResizeBuffers: the back buffer still has %u references besides the swap "
+                      "chain's (views or GetBuffer results not released)",
+                      unsigned(old->RefCount() - 1));
     ResolveSize(desc_.OutputWindow, width, height);
     const DXGI_FORMAT format = newFormat == DXGI_FORMAT_UNKNOWN ? desc_.BufferDesc.Format : newFormat;
     Ref<ID3D10Texture2D> replacement;
+    DiagnosticContext context("IDXGISwapChain::ResizeBuffers");
     if (HRESULT hr = MakeBackBuffer(device_, width, height, format, replacement); FAILED(hr)) return hr;
     backBuffer_ = std::move(replacement);
     AttachBackBuffer();
@@ -159,7 +173,7 @@ HRESULT SwapChain::ResizeBuffers(UINT bufferCount, UINT width, UINT height, DXGI
 }
 
 HRESULT SwapChain::GetDesc(DXGI_SWAP_CHAIN_DESC* desc) {
-    if (!desc) return DXGI_ERROR_INVALID_CALL;
+    if (!desc) return Refuse(DXGI_ERROR_INVALID_CALL, "IDXGISwapChain::GetDesc: pDesc is null");
     *desc = desc_;
     return S_OK;
 }
@@ -186,19 +200,34 @@ HRESULT D3D10CreateDeviceAndSwapChain(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE d
     if (swapChain) *swapChain = nullptr;
     if (device) *device = nullptr;
     (void)adapter;  // every adapter renders through the process's one GL context
-    if (HRESULT hr = platform::d3d10::ValidateDeviceArguments(driverType, software, flags, sdkVersion); FAILED(hr))
+    using platform::Refuse;
+    constexpr const char* call = "D3D10CreateDeviceAndSwapChain";
+    if (HRESULT hr = platform::d3d10::ValidateDeviceArguments(driverType, software, flags, sdkVersion, call);
+        FAILED(hr))
         return hr;
-    if (!swapChainDesc) return E_INVALIDARG;
+    if (!swapChainDesc) return Refuse(E_INVALIDARG, "%s: pSwapChainDesc is null", call);
     DXGI_SWAP_CHAIN_DESC desc = *swapChainDesc;
-    if (!IsWindow(desc.OutputWindow)) return E_INVALIDARG;
-    if (desc.BufferCount < 1 || desc.BufferCount > platform::dxgi::kMaxBuffers) return E_INVALIDARG;
-    if (!SwapChain::IsBackBufferFormat(desc.BufferDesc.Format)) return E_INVALIDARG;
-    if (desc.SampleDesc.Count != 1 || desc.SampleDesc.Quality != 0) return E_INVALIDARG;
+    if (!desc.OutputWindow) return Refuse(E_INVALIDARG, "%s: OutputWindow is null", call);
+    if (!IsWindow(desc.OutputWindow))
+        return Refuse(E_INVALIDARG, "%s: OutputWindow %p is not a window", call, static_cast<void*>(desc.OutputWindow));
+    if (desc.BufferCount < 1 || desc.BufferCount > platform::dxgi::kMaxBuffers)
+        return Refuse(E_INVALIDARG, "%s: BufferCount %u is not 1 to %u", call, desc.BufferCount,
+                      platform::dxgi::kMaxBuffers);
+    if (!SwapChain::IsBackBufferFormat(desc.BufferDesc.Format))
+        return Refuse(E_INVALIDARG, "%s: BufferDesc.Format %s is not a back-buffer format", call,
+                      platform::d3d10::FormatName(desc.BufferDesc.Format).c_str());
+    if (desc.SampleDesc.Count != 1 || desc.SampleDesc.Quality != 0)
+        return Refuse(E_INVALIDARG, "%s: SampleDesc Count %u Quality %u: only Count 1 Quality 0 is supported", call,
+                      desc.SampleDesc.Count, desc.SampleDesc.Quality);
     if (desc.SwapEffect != DXGI_SWAP_EFFECT_DISCARD && desc.SwapEffect != DXGI_SWAP_EFFECT_SEQUENTIAL)
-        return E_INVALIDARG;
-    if (desc.BufferUsage & ~platform::dxgi::kKnownUsage) return E_INVALIDARG;
+        return Refuse(E_INVALIDARG, "%s: SwapEffect %d is not DISCARD or SEQUENTIAL", call, int(desc.SwapEffect));
+    if (desc.BufferUsage & ~platform::dxgi::kKnownUsage)
+        return Refuse(E_INVALIDARG,
+                      "%s: BufferUsage 0x%X has bits other than SHADER_INPUT, RENDER_TARGET_OUTPUT and BACK_BUFFER",
+                      call, unsigned(desc.BufferUsage));
     if (desc.Flags & ~(DXGI_SWAP_CHAIN_FLAG_NONPREROTATED | DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH))
-        return E_INVALIDARG;
+        return Refuse(E_INVALIDARG, "%s: Flags 0x%X has bits other than NONPREROTATED and ALLOW_MODE_SWITCH", call,
+                      desc.Flags);
     SwapChain::ResolveSize(desc.OutputWindow, desc.BufferDesc.Width, desc.BufferDesc.Height);
     if (auto hr = platform::TakeFault("D3D10CreateDeviceAndSwapChain")) return *hr;
     if (!swapChain || !device) return S_FALSE;
@@ -207,10 +236,12 @@ HRESULT D3D10CreateDeviceAndSwapChain(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE d
     // there); the swap chain then still presents to observers.
     void* sdl = platform::win32::SdlWindowOf(desc.OutputWindow);
     if (!platform::gl::HasContext() || platform::LiveObjectCount("ID3D10Device") == 0) {
-        if (!platform::gl::CreateContext(sdl, nullptr)) return E_FAIL;
+        if (!platform::gl::CreateContext(sdl, nullptr))
+            return Refuse(E_FAIL, "%s: no OpenGL 4.5 core context could be made for the window", call);
     }
     auto* created = new platform::d3d10::Device;
     platform::Ref<ID3D10Texture2D> backBuffer;
+    platform::DiagnosticContext context(call);
     if (HRESULT hr = SwapChain::MakeBackBuffer(created, desc.BufferDesc.Width, desc.BufferDesc.Height,
                                                desc.BufferDesc.Format, backBuffer);
         FAILED(hr)) {

@@ -10,6 +10,7 @@
 #include "platform/testing.h"
 #include "platform/win32/backend.h"
 #include "tests/support/device.h"
+#include "tests/support/reasons.h"
 
 namespace {
 
@@ -48,7 +49,9 @@ private:
 
 TEST_F(DxgiTest, FactoryAnswersOnlyItsInterface) {
     void* factory = reinterpret_cast<void*>(1);
-    EXPECT_EQ(CreateDXGIFactory(IID_IDXGIAdapter, &factory), E_NOINTERFACE);
+    testsupport::ForgetReasons();
+    EXPECT_TRUE(testsupport::Refused(CreateDXGIFactory(IID_IDXGIAdapter, &factory), E_NOINTERFACE,
+                                     "CreateDXGIFactory: riid is not IID_IDXGIFactory"));
     EXPECT_EQ(factory, nullptr);
 }
 
@@ -68,7 +71,11 @@ TEST_F(DxgiTest, AdaptersAreTheRenderersAndEndWithNotFound) {
         adapter->Release();
     }
     IDXGIAdapter* past = reinterpret_cast<IDXGIAdapter*>(1);
+    testsupport::ForgetReasons();
     EXPECT_EQ(factory->EnumAdapters(UINT(renderers.size()), &past), DXGI_ERROR_NOT_FOUND);
+    EXPECT_TRUE(testsupport::Noted("")) << "the end of the list is an answer, not a refusal";
+    EXPECT_TRUE(testsupport::Refused(factory->EnumAdapters(0, nullptr), DXGI_ERROR_INVALID_CALL,
+                                     "IDXGIFactory::EnumAdapters: ppAdapter is null"));
     EXPECT_EQ(past, nullptr);
     // The first adapter is the renderer the process draws with.
     EXPECT_EQ(renderers[0].renderer, platform::gl::Info().renderer);
@@ -127,8 +134,10 @@ TEST_F(DxgiTest, DisplayModeListsFollowFormatAndInterlacing) {
 
     DXGI_MODE_DESC two[2] = {};
     count = 2;
-    EXPECT_EQ(output->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_ENUM_MODES_INTERLACED, &count, two),
-              DXGI_ERROR_MORE_DATA);
+    testsupport::ForgetReasons();
+    EXPECT_TRUE(testsupport::Refused(
+        output->GetDisplayModeList(DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_ENUM_MODES_INTERLACED, &count, two),
+        DXGI_ERROR_MORE_DATA, "GetDisplayModeList: *pNumModes 2 is less than the 4 modes; the first 2 are written"));
     EXPECT_EQ(count, 2u);
     EXPECT_EQ(two[1].Width, 1024u);
     output->Release();
@@ -157,12 +166,14 @@ struct Chain {
     Com<ID3D10Device> device;
 };
 
-Chain MakeChain(DXGI_SWAP_CHAIN_DESC sd, HRESULT expected = S_OK) {
+Chain MakeChain(DXGI_SWAP_CHAIN_DESC sd, HRESULT expected = S_OK, const char* reason = "",
+                D3D10_DRIVER_TYPE driverType = D3D10_DRIVER_TYPE_HARDWARE) {
     IDXGISwapChain* swapChain = nullptr;
     ID3D10Device* device = nullptr;
-    EXPECT_EQ(D3D10CreateDeviceAndSwapChain(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_SDK_VERSION, &sd,
-                                            &swapChain, &device),
-              expected);
+    testsupport::ForgetReasons();
+    EXPECT_TRUE(testsupport::Refused(
+        D3D10CreateDeviceAndSwapChain(nullptr, driverType, nullptr, 0, D3D10_SDK_VERSION, &sd, &swapChain, &device),
+        expected, reason));
     EXPECT_EQ(swapChain != nullptr, expected == S_OK);
     EXPECT_EQ(device != nullptr, expected == S_OK);
     return {Com<IDXGISwapChain>::Adopt(swapChain), Com<ID3D10Device>::Adopt(device)};
@@ -179,21 +190,35 @@ TEST_F(DxgiTest, SwapChainDescriptionsAreValidated) {
     struct Case {
         const char* name;
         void (*change)(DXGI_SWAP_CHAIN_DESC&);
+        const char* reason;
     } cases[] = {
-        {"no window", [](DXGI_SWAP_CHAIN_DESC& d) { d.OutputWindow = nullptr; }},
-        {"no buffers", [](DXGI_SWAP_CHAIN_DESC& d) { d.BufferCount = 0; }},
-        {"depth format", [](DXGI_SWAP_CHAIN_DESC& d) { d.BufferDesc.Format = DXGI_FORMAT_D32_FLOAT; }},
-        {"multisampled", [](DXGI_SWAP_CHAIN_DESC& d) { d.SampleDesc.Count = 4; }},
-        {"unknown swap effect", [](DXGI_SWAP_CHAIN_DESC& d) { d.SwapEffect = DXGI_SWAP_EFFECT(7); }},
+        {"no window", [](DXGI_SWAP_CHAIN_DESC& d) { d.OutputWindow = nullptr; },
+         "D3D10CreateDeviceAndSwapChain: OutputWindow is null"},
+        {"no buffers", [](DXGI_SWAP_CHAIN_DESC& d) { d.BufferCount = 0; },
+         "D3D10CreateDeviceAndSwapChain: BufferCount 0 is not 1 to 16"},
+        {"depth format", [](DXGI_SWAP_CHAIN_DESC& d) { d.BufferDesc.Format = DXGI_FORMAT_D32_FLOAT; },
+         "D3D10CreateDeviceAndSwapChain: BufferDesc.Format D32_FLOAT is not a back-buffer format"},
+        {"multisampled", [](DXGI_SWAP_CHAIN_DESC& d) { d.SampleDesc.Count = 4; },
+         "D3D10CreateDeviceAndSwapChain: SampleDesc Count 4 Quality 0: only Count 1 Quality 0 is supported"},
+        {"unknown swap effect", [](DXGI_SWAP_CHAIN_DESC& d) { d.SwapEffect = DXGI_SWAP_EFFECT(7); },
+         "D3D10CreateDeviceAndSwapChain: SwapEffect 7 is not DISCARD or SEQUENTIAL"},
+        {"unknown usage", [](DXGI_SWAP_CHAIN_DESC& d) { d.BufferUsage = 0x1000; },
+         "D3D10CreateDeviceAndSwapChain: BufferUsage 0x1000 has bits other than"},
+        {"too wide", [](DXGI_SWAP_CHAIN_DESC& d) { d.BufferDesc.Width = 9000; },
+         "D3D10CreateDeviceAndSwapChain: CreateTexture2D: Width 9000 x Height 48: each must be 1 to 8192"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DXGI_SWAP_CHAIN_DESC sd = ChainDesc(window.handle, 64, 48);
         c.change(sd);
-        MakeChain(sd, E_INVALIDARG);
+        MakeChain(sd, E_INVALIDARG, c.reason);
     }
+    // The device's own arguments are checked under the call's name.
+    MakeChain(ChainDesc(window.handle, 64, 48), E_INVALIDARG,
+              "D3D10CreateDeviceAndSwapChain: DriverType 4 is not HARDWARE, REFERENCE or WARP", D3D10_DRIVER_TYPE(4));
     DestroyWindow(window.handle);
-    MakeChain(ChainDesc(window.handle, 64, 48), E_INVALIDARG);  // a window that no longer exists
+    MakeChain(ChainDesc(window.handle, 64, 48), E_INVALIDARG,
+              "is not a window");  // a window that no longer exists
     window.handle = nullptr;
 }
 
@@ -216,7 +241,10 @@ TEST_F(DxgiTest, BackBufferIsAnOrdinaryTextureAndGetBufferAddsAReference) {
     EXPECT_EQ(sd.BufferDesc.Width, 64u);
     EXPECT_EQ(sd.Windowed, TRUE);
     void* other = nullptr;
-    EXPECT_EQ(chain.swapChain->GetBuffer(1, IID_ID3D10Texture2D, &other), DXGI_ERROR_INVALID_CALL);
+    testsupport::ForgetReasons();
+    EXPECT_TRUE(testsupport::Refused(chain.swapChain->GetBuffer(1, IID_ID3D10Texture2D, &other),
+                                     DXGI_ERROR_INVALID_CALL,
+                                     "IDXGISwapChain::GetBuffer: Buffer 1: only buffer 0 is accessible"));
 }
 
 TEST_F(DxgiTest, ResizeBuffersRefusesWhileTheBufferIsHeld) {
@@ -225,7 +253,17 @@ TEST_F(DxgiTest, ResizeBuffersRefusesWhileTheBufferIsHeld) {
     ASSERT_TRUE(chain.swapChain);
     {
         auto buffer = BackBuffer(chain.swapChain.get());
-        EXPECT_EQ(chain.swapChain->ResizeBuffers(1, 32, 16, DXGI_FORMAT_R8G8B8A8_UNORM, 0), DXGI_ERROR_INVALID_CALL);
+        testsupport::ForgetReasons();
+        EXPECT_TRUE(testsupport::Refused(chain.swapChain->ResizeBuffers(1, 32, 16, DXGI_FORMAT_R8G8B8A8_UNORM, 0),
+                                         DXGI_ERROR_INVALID_CALL,
+                                         "IDXGISwapChain::ResizeBuffers: the back buffer still has 1 references"));
+        EXPECT_TRUE(testsupport::Refused(chain.swapChain->ResizeBuffers(17, 32, 16, DXGI_FORMAT_R8G8B8A8_UNORM, 0),
+                                         DXGI_ERROR_INVALID_CALL,
+                                         "IDXGISwapChain::ResizeBuffers: BufferCount 17 exceeds 16"));
+        EXPECT_TRUE(testsupport::Refused(chain.swapChain->ResizeBuffers(1, 32, 16, DXGI_FORMAT_BC1_UNORM, 0),
+                                         DXGI_ERROR_INVALID_CALL,
+                                         "IDXGISwapChain::ResizeBuffers: NewFormat BC1_UNORM is not a back-buffer "
+                                         "format"));
         ID3D10RenderTargetView* view = nullptr;
         ASSERT_EQ(chain.device->CreateRenderTargetView(buffer.get(), nullptr, &view), S_OK);
         // Bound on the device but released by the caller: that binding does not hold the buffer back.
