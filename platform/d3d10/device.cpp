@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gl/context.h"
+#include "platform/win32/backend.h"
 
 namespace platform::d3d10 {
 
@@ -327,6 +328,7 @@ HRESULT D3D10CreateDevice(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE driverType, H
         return hr;
     if (auto hr = platform::TakeFault("D3D10CreateDevice")) return *hr;
     if (!device) return S_FALSE;
+    platform::win32::IsHeadless();  // the window system is chosen before the first GL context
     if (!platform::gl::CreateContext(nullptr, nullptr))
         return platform::Refuse(E_FAIL, "D3D10CreateDevice: no OpenGL 4.5 core context could be made");
     *device = new platform::d3d10::Device;

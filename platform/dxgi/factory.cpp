@@ -1,5 +1,6 @@
 #include "platform/core/diagnostics.h"
 #include "platform/dxgi/objects.h"
+#include "platform/win32/backend.h"
 
 namespace platform::dxgi {
 
@@ -17,6 +18,8 @@ HRESULT Factory::GetParent(REFIID, void** parent) {
 HRESULT Factory::EnumAdapters(UINT index, IDXGIAdapter** adapter) {
     if (!adapter) return Refuse(DXGI_ERROR_INVALID_CALL, "IDXGIFactory::EnumAdapters: ppAdapter is null");
     *adapter = nullptr;
+    // The window system is chosen before the query makes the process's first GL context.
+    win32::IsHeadless();
     const auto& renderers = gl::Renderers();
     if (index >= renderers.size()) return DXGI_ERROR_NOT_FOUND;
     *adapter = new Adapter(this, index, renderers[index]);

@@ -232,10 +232,12 @@ HRESULT D3D10CreateDeviceAndSwapChain(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE d
     if (auto hr = platform::TakeFault("D3D10CreateDeviceAndSwapChain")) return *hr;
     if (!swapChain || !device) return S_FALSE;
 
-    // The window gets the context unless devices already draw in another one (their GL objects live
-    // there); the swap chain then still presents to observers.
+    // The window gets the context: moved there with its objects when SDL made it, otherwise made anew
+    // unless devices already draw in another one (their GL objects live there); the swap chain then
+    // still presents to observers.
     void* sdl = platform::win32::SdlWindowOf(desc.OutputWindow);
-    if (!platform::gl::HasContext() || platform::LiveObjectCount("ID3D10Device") == 0) {
+    if (!platform::gl::HasContext() || platform::gl::CanMoveToWindow() ||
+        platform::LiveObjectCount("ID3D10Device") == 0) {
         if (!platform::gl::CreateContext(sdl, nullptr))
             return Refuse(E_FAIL, "%s: no OpenGL 4.5 core context could be made for the window", call);
     }

@@ -20,6 +20,9 @@ struct Context {
     SDL_Window* window = nullptr;
     SDL_GLContext sdl = nullptr;
     bool live = false;
+    // On a display, a context asked for before any window lives on this hidden window of its own, so
+    // that the same context can move to the first real window with every object made in it.
+    SDL_Window* holder = nullptr;
 };
 
 Context current;
@@ -155,7 +158,7 @@ bool CreateHeadless(std::string* error) {
         if (error) *error = "no OpenGL 4.5 core context (headless, EGL): " + below;
         return false;
     }
-    current = Context{display, context, nullptr, nullptr, true};
+    current = Context{display, context, nullptr, nullptr, true, nullptr};
     return true;
 }
 
@@ -182,7 +185,47 @@ bool CreateOnWindow(SDL_Window* window, std::string* error) {
         return false;
     }
     SDL_GL_SetSwapInterval(0);  // presentation never waits for the vertical blank
-    current = Context{EGL_NO_DISPLAY, EGL_NO_CONTEXT, window, context, true};
+    current = Context{EGL_NO_DISPLAY, EGL_NO_CONTEXT, window, context, true, nullptr};
+    return true;
+}
+
+// True when SDL shows windows on a display (the window system was chosen and is not headless).
+bool OnDisplay() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0;
+}
+
+// A windowless context on a display: SDL's, on a hidden window. Mixing it with an EGL context made
+// first is what GLX refuses (BadAccess), and one context then serves both the adapter query and the
+// devices, before and after their window exists.
+bool CreateOnHolder(std::string* error) {
+    SDL_Window* holder = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!holder) {
+        if (error) *error = std::string("cannot make a hidden window for the context: ") + SDL_GetError();
+        return false;
+    }
+    if (!CreateOnWindow(holder, error)) {
+        SDL_DestroyWindow(holder);
+        return false;
+    }
+    current.holder = holder;
+    return true;
+}
+
+// Moves the current SDL context to `window`; false when GLX cannot draw there with it.
+bool MoveTo(SDL_Window* window) {
+    if (SDL_GL_MakeCurrent(window, current.sdl) != 0) {
+        SDL_GL_MakeCurrent(current.window, current.sdl);
+        return false;
+    }
+    SDL_GL_SetSwapInterval(0);
+    current.window = window;
+    if (current.holder) {
+        SDL_DestroyWindow(current.holder);
+        current.holder = nullptr;
+    }
     return true;
 }
 
@@ -193,10 +236,13 @@ bool CreateContext(void* sdlWindow, std::string* error) {
     if (current.live) {
         // A headless device draws only into its own framebuffers, so any context serves it.
         if (!window || current.window == window) return true;
+        if (current.sdl && MoveTo(window)) return true;
         DestroyContext();
     }
     std::string reason;
-    bool made = window ? CreateOnWindow(window, &reason) : CreateHeadless(&reason);
+    bool made = window        ? CreateOnWindow(window, &reason)
+                : OnDisplay() ? CreateOnHolder(&reason)
+                              : CreateHeadless(&reason);
     if (made) {
         ConfigureContext();
         return true;
@@ -214,6 +260,7 @@ void DestroyContext() {
     if (current.sdl) {
         SDL_GL_MakeCurrent(current.window, nullptr);
         SDL_GL_DeleteContext(current.sdl);
+        if (current.holder) SDL_DestroyWindow(current.holder);
     } else {
         eglMakeCurrent(current.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(current.display, current.egl);
@@ -225,7 +272,9 @@ void DestroyContext() {
 
 bool HasContext() { return current.live; }
 
-void* ContextWindow() { return current.window; }
+void* ContextWindow() { return current.holder ? nullptr : current.window; }
+
+bool CanMoveToWindow() { return current.live && current.sdl; }
 
 void SwapWindow() {
     if (current.live && current.window) SDL_GL_SwapWindow(current.window);

@@ -15,12 +15,16 @@ struct ContextInfo {
 };
 
 // Makes a context current on this thread. `sdlWindow` is an SDL_Window* created with SDL_WINDOW_OPENGL,
-// or null for a headless context. Returns false (with a reason) when no GL 4.5 core context can be had.
+// or null for a context without a window of the caller's (on a display, SDL's on a hidden window of its
+// own; EGL without a surface otherwise). A context SDL made moves to a later window with its objects.
+// Returns false (with a reason, also said on standard error) when no GL 4.5 core context can be had.
 bool CreateContext(void* sdlWindow, std::string* error);
 void DestroyContext();
 bool HasContext();
 // The SDL_Window* the context draws to, null when headless or without a context.
 void* ContextWindow();
+// True when the current context can move to a window without losing the objects made in it.
+bool CanMoveToWindow();
 // Shows the window's default framebuffer (no-op headless).
 void SwapWindow();
 // Describes the renderer; creates a temporary headless context when none exists.

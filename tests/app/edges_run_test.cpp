@@ -181,4 +181,27 @@ TEST(EdgesRun, ControlCharactersInWhatTheLauncherQuotesAreShownEscaped) {
     EXPECT_EQ(o.err.find('\x1b'), std::string::npos) << "a raw escape reached the terminal";
 }
 
+// A program of its own may ask for the adapter, make a bare device and open its window in any order,
+// on a display and headless (once the adapter query's context and SDL's clashed: BadAccess).
+TEST(EdgesRun, FirstCallsInAnyOrderWorkOnADisplayAndHeadless) {
+    const char* orders[] = {"adapter-window-device", "window-adapter-device", "device-adapter-window"};
+    for (const char* order : orders) {
+        Outcome headless = RunProgram({STARTUP_ORDER, order}, kDataDir, 60, kNoDisplay);
+        EXPECT_EQ(headless.exitCode, 0) << order << "\n" << headless.err;
+        EXPECT_EQ(Stat(headless.out, "frames"), "5") << order;
+        EXPECT_EQ(Stat(headless.out, "headless"), "1") << order;
+        EXPECT_EQ(Stat(headless.out, "live objects"), "0") << order;
+    }
+    if (kXvfbRun.empty()) GTEST_SKIP() << "xvfb-run is not installed: the display case is not run";
+    for (const char* order : orders) {
+        Outcome o = RunProgram({kXvfbRun, "-a", STARTUP_ORDER, order}, kDataDir, 60);
+        EXPECT_EQ(o.exitCode, 0) << order << "\n" << o.err;
+        EXPECT_EQ(Stat(o.out, "frames"), "5") << order;
+        EXPECT_EQ(Stat(o.out, "headless"), "0") << order << ": on the virtual display";
+        EXPECT_EQ(Stat(o.out, "live objects"), "0") << order;
+        EXPECT_TRUE(std::regex_match(Stat(o.out, "title"), std::regex(".+ VRAM: [0-9]+ MB"))) << o.out;
+        EXPECT_EQ(o.err.find("BadAccess"), std::string::npos) << o.err;
+    }
+}
+
 }  // namespace
