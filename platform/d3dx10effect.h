@@ -65,7 +65,7 @@ protected:
 
 struct ID3D10Effect;
 
-// Variables shared between effects. Not supported by this layer: creation with a pool fails.
+// Variables shared between effects. Not supported by this layer: creating one, or an effect with one, fails.
 struct ID3D10EffectPool : IUnknown {
     virtual ID3D10Effect* AsEffect() = 0;
 
@@ -335,3 +335,21 @@ HRESULT D3DX10CreateEffectFromFileA(LPCSTR pFileName, const D3D10_SHADER_MACRO* 
                                     LPCSTR pProfile, UINT HLSLFlags, UINT FXFlags, ID3D10Device* pDevice,
                                     ID3D10EffectPool* pEffectPool, ID3DX10ThreadPump* pPump, ID3D10Effect** ppEffect,
                                     ID3D10Blob** ppErrors, HRESULT* pHResult);
+
+// Builds an effect from source text in memory. pSrcFileName names it in messages and is where relative
+// includes start; null reads as "memory", with includes from the current folder.
+HRESULT D3DX10CreateEffectFromMemory(LPCVOID pData, SIZE_T DataLength, LPCSTR pSrcFileName,
+                                     const D3D10_SHADER_MACRO* pDefines, ID3D10Include* pInclude, LPCSTR pProfile,
+                                     UINT HLSLFlags, UINT FXFlags, ID3D10Device* pDevice, ID3D10EffectPool* pEffectPool,
+                                     ID3DX10ThreadPump* pPump, ID3D10Effect** ppEffect, ID3D10Blob** ppErrors,
+                                     HRESULT* pHResult);
+
+// Effect pools are not supported: both return E_NOTIMPL with the reason in *ppErrors.
+HRESULT D3DX10CreateEffectPoolFromFileA(LPCSTR pFileName, const D3D10_SHADER_MACRO* pDefines, ID3D10Include* pInclude,
+                                        LPCSTR pProfile, UINT HLSLFlags, UINT FXFlags, ID3D10Device* pDevice,
+                                        ID3DX10ThreadPump* pPump, ID3D10EffectPool** ppEffectPool,
+                                        ID3D10Blob** ppErrors, HRESULT* pHResult);
+HRESULT D3DX10CreateEffectPoolFromMemory(LPCVOID pData, SIZE_T DataLength, LPCSTR pSrcFileName,
+                                         const D3D10_SHADER_MACRO* pDefines, ID3D10Include* pInclude, LPCSTR pProfile,
+                                         UINT HLSLFlags, UINT FXFlags, ID3D10Device* pDevice, ID3DX10ThreadPump* pPump,
+                                         ID3D10EffectPool** ppEffectPool, ID3D10Blob** ppErrors, HRESULT* pHResult);

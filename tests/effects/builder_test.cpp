@@ -22,12 +22,11 @@ struct Build {
 void BuildSource(const std::string& source, Build& b, std::map<std::string, std::string> includes = {}) {
     BuildOptions options;
     options.strict = true;
-    options.open = [includes](const std::string& requested, bool, const std::string&, std::string& resolved,
-                              std::string& contents) {
-        auto it = includes.find(requested);
+    options.open = [includes](const IncludeRequest& r, IncludedFile& file, std::string&) {
+        auto it = includes.find(r.requested);
         if (it == includes.end()) return false;
-        resolved = requested;
-        contents = it->second;
+        file.name = r.requested;
+        file.contents = it->second;
         return true;
     };
     b.ok = BuildEffect("fx.fx", source, options, b.diagnostics, b.effect);

@@ -1,8 +1,28 @@
-# Runs fxcheck on a malformed effect: it must exit 1 and print at least one compiler message.
-execute_process(COMMAND ${FXCHECK} ${FILE} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+# Runs fxcheck on a malformed effect: it must exit 1 and print every message that the fixture names in
+# its "expect: FILE(LINE,COL): error: TEXT" comments (matched at the end of the printed file name).
+# Semicolons are swapped for a marker first, since CMake would split lists at them.
+cmake_minimum_required(VERSION 3.20)
+execute_process(COMMAND ${FXCHECK} ${OPTIONS} ${FILE} RESULT_VARIABLE result OUTPUT_VARIABLE output
+                ERROR_VARIABLE errors)
 if(NOT result EQUAL 1)
   message(FATAL_ERROR "fxcheck exited with ${result}, expected 1:\n${output}${errors}")
 endif()
-if(NOT output MATCHES "\\([0-9]+,[0-9]+\\): error: |: error: ")
-  message(FATAL_ERROR "fxcheck printed no compiler message:\n${output}${errors}")
+file(READ ${FILE} source)
+string(REPLACE ";" "@SEMICOLON@" source "${source}")
+string(REPLACE ";" "@SEMICOLON@" printed "${output}")
+string(REGEX MATCHALL "expect: [^\r\n]*" expected "${source}")
+if(EXPECT)
+  string(REPLACE ";" "@SEMICOLON@" extra "${EXPECT}")
+  list(APPEND expected "expect: ${extra}")
 endif()
+if(NOT expected)
+  message(FATAL_ERROR "${FILE} names no message it must fail with (an 'expect: ' comment)")
+endif()
+foreach(line IN LISTS expected)
+  string(REGEX REPLACE "^expect: " "" wanted "${line}")
+  string(FIND "${printed}" "${wanted}" at)
+  if(at EQUAL -1)
+    string(REPLACE "@SEMICOLON@" ";" wanted "${wanted}")
+    message(FATAL_ERROR "fxcheck did not print\n  ${wanted}\nbut:\n${output}${errors}")
+  endif()
+endforeach()

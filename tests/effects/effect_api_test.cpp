@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <map>
 
 #include "platform/testing.h"
 #include "tests/effects/effect_fixture.h"
@@ -279,6 +281,132 @@ TEST_F(EffectApi, TheEffectHoldsAReferenceOnItsTextures) {
     back->Release();
     effect.Reset();
     EXPECT_EQ(platform::LiveObjectCount("ID3D10ShaderResourceView"), views - 1);
+}
+
+// An include handler over files in memory that records every call.
+class RecordingInclude final : public ID3D10Include {
+public:
+    std::map<std::string, std::string> files;
+    struct Call {
+        D3D10_INCLUDE_TYPE type;
+        std::string name;
+        LPCVOID parent;
+    };
+    std::vector<Call> opens;
+    std::vector<LPCVOID> closes;
+
+    HRESULT Open(D3D10_INCLUDE_TYPE type, LPCSTR name, LPCVOID parent, LPCVOID* data, UINT* bytes) override {
+        opens.push_back({type, name, parent});
+        auto it = files.find(name);
+        if (it == files.end()) return E_FAIL;
+        *data = it->second.data();
+        *bytes = static_cast<UINT>(it->second.size());
+        return S_OK;
+    }
+    HRESULT Close(LPCVOID data) override {
+        closes.push_back(data);
+        return S_OK;
+    }
+};
+
+constexpr const char* kIncludingEffect =
+    "#include \"Parts\\\\Colour.fxh\"\n"
+    "#include <Shared.fxh>\n"
+    "float4 VS(float4 p : POSITION) : SV_Position { return p; }\n"
+    "float4 PS() : SV_Target { return COLOUR * SCALE; }\n"
+    "technique10 T { pass P { SetVertexShader(CompileShader(vs_4_0, VS())); "
+    "SetPixelShader(CompileShader(ps_4_0, PS())); } }\n";
+
+TEST_F(EffectApi, TheCallersIncludeHandlerIsAskedForEveryIncludeWithItsTypeAndParent) {
+    RecordingInclude include;
+    include.files["Parts\\\\Colour.fxh"] = "#include \"Inner.fxh\"\n#define COLOUR float4(INNER, 1)\n";
+    include.files["Inner.fxh"] = "#define INNER 0.5, 0.25, 1\n";
+    include.files["Shared.fxh"] = "// nothing but a comment\n";
+    const D3D10_SHADER_MACRO macros[] = {{"SCALE", "2"}, {nullptr, nullptr}};
+    ID3D10Effect* effect = nullptr;
+    ID3D10Blob* errors = nullptr;
+    HRESULT hr = D3DX10CreateEffectFromMemory(kIncludingEffect, std::strlen(kIncludingEffect), "memory.fx", macros,
+                                              &include, "fx_4_0", D3D10_SHADER_ENABLE_STRICTNESS, 0, device, nullptr,
+                                              nullptr, &effect, &errors, nullptr);
+    ASSERT_EQ(hr, S_OK) << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+    auto held = Com<ID3D10Effect>::Adopt(effect);
+    ASSERT_EQ(include.opens.size(), 3u);
+    const void* colour = include.files["Parts\\\\Colour.fxh"].data();
+    EXPECT_EQ(include.opens[0].type, D3D10_INCLUDE_LOCAL);
+    EXPECT_EQ(include.opens[0].name, "Parts\\\\Colour.fxh");  // as written
+    EXPECT_EQ(include.opens[0].parent, nullptr);
+    EXPECT_EQ(include.opens[1].name, "Inner.fxh");
+    EXPECT_EQ(include.opens[1].parent, colour);  // the data of the file that includes it
+    EXPECT_EQ(include.opens[2].type, D3D10_INCLUDE_SYSTEM);
+    EXPECT_EQ(include.opens[2].parent, nullptr);
+    // Each file is closed once, after the files it includes.
+    EXPECT_EQ(include.closes,
+              (std::vector<LPCVOID>{include.files["Inner.fxh"].data(), colour, include.files["Shared.fxh"].data()}));
+}
+
+TEST_F(EffectApi, AnIncludeTheHandlerRefusesIsAnErrorAtTheDirective) {
+    RecordingInclude include;
+    include.files["Parts\\\\Colour.fxh"] = "#define COLOUR 1\n";
+    ID3D10Effect* effect = nullptr;
+    ID3D10Blob* errors = nullptr;
+    EXPECT_EQ(D3DX10CreateEffectFromMemory(kIncludingEffect, std::strlen(kIncludingEffect), nullptr, nullptr, &include,
+                                           "fx_4_0", 0, 0, device, nullptr, nullptr, &effect, &errors, nullptr),
+              E_FAIL);
+    EXPECT_EQ(effect, nullptr);
+    ASSERT_NE(errors, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(errors->GetBufferPointer())),
+              "memory(2,1): error: the include handler cannot open 'Shared.fxh' (E_FAIL)\n");
+    errors->Release();
+    EXPECT_EQ(include.closes.size(), 1u);  // the one that opened
+}
+
+TEST_F(EffectApi, PoolsAndChildEffectsAreRefusedWithTheReason) {
+    struct Case {
+        const char* name;
+        std::function<HRESULT(ID3D10Blob**)> call;
+        const char* text;
+    };
+    const std::string path = Fixture("valid/solid_colour.fx");
+    ID3D10EffectPool* pool = reinterpret_cast<ID3D10EffectPool*>(1);
+    ID3D10Effect* effect = reinterpret_cast<ID3D10Effect*>(1);
+    const Case cases[] = {
+        {"PoolFromFile",
+         [&](ID3D10Blob** e) {
+             return D3DX10CreateEffectPoolFromFileA(path.c_str(), nullptr, nullptr, "fx_4_0", 0, 0, device, nullptr,
+                                                    &pool, e, nullptr);
+         },
+         "error: effect pools are not supported: shared variables could not be kept in step between effects"},
+        {"PoolFromMemory",
+         [&](ID3D10Blob** e) {
+             return D3DX10CreateEffectPoolFromMemory("x", 1, "pool.fx", nullptr, nullptr, "fx_4_0", 0, 0, device,
+                                                     nullptr, &pool, e, nullptr);
+         },
+         "pool.fx: error: effect pools are not supported"},
+        {"EffectWithAPool",
+         [&](ID3D10Blob** e) {
+             return D3DX10CreateEffectFromFileA(path.c_str(), nullptr, nullptr, "fx_4_0", 0, 0, device,
+                                                reinterpret_cast<ID3D10EffectPool*>(8), nullptr, &effect, e, nullptr);
+         },
+         "error: effect pools are not supported; build the effect without one"},
+        {"ChildEffect",
+         [&](ID3D10Blob** e) {
+             return D3DX10CreateEffectFromFileA(path.c_str(), nullptr, nullptr, "fx_4_0", 0,
+                                                D3D10_EFFECT_COMPILE_CHILD_EFFECT, device, nullptr, nullptr, &effect, e,
+                                                nullptr);
+         },
+         "error: D3D10_EFFECT_COMPILE_CHILD_EFFECT needs an effect pool, which is not supported"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ID3D10Blob* errors = nullptr;
+        EXPECT_EQ(c.call(&errors), E_NOTIMPL);
+        ASSERT_NE(errors, nullptr);
+        EXPECT_NE(std::string(static_cast<const char*>(errors->GetBufferPointer())).find(c.text), std::string::npos)
+            << static_cast<const char*>(errors->GetBufferPointer());
+        errors->Release();
+    }
+    EXPECT_EQ(pool, nullptr);
+    EXPECT_EQ(effect, nullptr);
 }
 
 }  // namespace

@@ -15,13 +15,12 @@ using platform::effect::PreprocessedSource;
 struct MemoryFiles {
     std::map<std::string, std::string> files;
     platform::effect::IncludeOpener Opener() const {
-        return [this](const std::string& requested, bool, const std::string& includer, std::string& resolved,
-                      std::string& contents) {
-            auto slash = includer.find_last_of('/');
-            resolved = (slash == std::string::npos ? "" : includer.substr(0, slash + 1)) + requested;
-            auto it = files.find(resolved);
+        return [this](const platform::effect::IncludeRequest& r, platform::effect::IncludedFile& file, std::string&) {
+            auto slash = r.includer.find_last_of('/');
+            file.name = (slash == std::string::npos ? "" : r.includer.substr(0, slash + 1)) + r.requested;
+            auto it = files.find(file.name);
             if (it == files.end()) return false;
-            contents = it->second;
+            file.contents = it->second;
             return true;
         };
     }

@@ -1,11 +1,14 @@
-// fxcheck FILE.fx...: builds each effect headlessly with the strictness flag and prints its techniques,
-// passes (with their stages) and variables, or the compiler's messages. Exits 0 when all built.
+// fxcheck [OPTION]... FILE.fx...: builds each effect headlessly (with the strictness flag unless
+// --no-strict) and prints its techniques, passes (with their stages) and variables, or the compiler's
+// messages. Exits 0 when all built, 1 when one did not, 2 on a usage error.
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "platform/core/file_read.h"
+#include "platform/core/diagnostics.h"
 #include "platform/d3dx10.h"
-#include "platform/d3dx10/effect/builder.h"
+#include "platform/d3dx10/effect/create_effect.h"
 
 namespace {
 
@@ -72,30 +75,97 @@ void PrintEffect(ID3D10Effect* effect, const platform::effect::EffectDescription
     }
 }
 
-bool Check(ID3D10Device* device, const char* fileName) {
+constexpr const char* kUsage =
+    "usage: fxcheck [OPTION]... FILE.fx...\n"
+    "Builds each effect (profile fx_4_0) on a headless device and prints its techniques, passes and\n"
+    "variables, or the compiler's messages as FILE(LINE,COL): error: TEXT. Exits 0 when every effect\n"
+    "built, 1 when one did not, 2 on a usage error.\n"
+    "  -D NAME[=VALUE]  define a macro before the file is read (VALUE defaults to 1)\n"
+    "  -I DIR           search DIR for included files, after the including file's folder\n"
+    "  --no-strict      build without D3D10_SHADER_ENABLE_STRICTNESS (accepts the legacy syntax)\n"
+    "  --help           show this text\n"
+    "  --version        show the version\n"
+    "  --               end of options\n";
+
+struct Options {
+    std::vector<std::pair<std::string, std::string>> defines;
+    std::vector<std::string> includeFolders;
+    bool strict = true;
+    std::vector<std::string> files;
+};
+
+int UsageError(const std::string& why) {
+    std::fprintf(stderr, "fxcheck: %s\n%s", why.c_str(), kUsage);
+    return 2;
+}
+
+// Returns -1 to go on, or the exit code.
+int ParseArguments(int argc, char** argv, Options& o) {
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (!options || a.empty() || a[0] != '-' || a == "-") {
+            o.files.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            options = false;
+        } else if (a == "--help" || a == "-h") {
+            std::printf("%s", kUsage);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("fxcheck 1.1 (effect profile fx_4_0)\n");
+            return 0;
+        } else if (a == "--no-strict") {
+            o.strict = false;
+        } else if (a.rfind("-D", 0) == 0 || a.rfind("-I", 0) == 0) {
+            std::string value = a.substr(2);
+            if (value.empty()) {
+                if (i + 1 >= argc) return UsageError("option '" + a + "' needs a value");
+                value = argv[++i];
+            }
+            if (a[1] == 'I') {
+                o.includeFolders.push_back(value);
+                continue;
+            }
+            auto equals = value.find('=');
+            std::string name = value.substr(0, equals);
+            if (name.empty()) return UsageError("option -D needs a macro name: '" + value + "'");
+            o.defines.emplace_back(name, equals == std::string::npos ? "1" : value.substr(equals + 1));
+        } else {
+            return UsageError("unknown option '" + a + "'");
+        }
+    }
+    if (o.files.empty()) return UsageError("no effect file given");
+    return -1;
+}
+
+bool Check(ID3D10Device* device, const std::string& fileName, const Options& o) {
+    std::vector<D3D10_SHADER_MACRO> macros;
+    for (const auto& [name, value] : o.defines) macros.push_back({name.c_str(), value.c_str()});
+    macros.push_back({nullptr, nullptr});
+    platform::effect::CreateRequest request;
+    request.call = "fxcheck";
+    request.fileName = fileName;
+    request.defines = macros.data();
+    request.includeFolders = o.includeFolders;
+    request.profile = "fx_4_0";
+    request.hlslFlags = o.strict ? D3D10_SHADER_ENABLE_STRICTNESS : 0;
+    request.device = device;
     ID3D10Effect* effect = nullptr;
     ID3D10Blob* errors = nullptr;
-    HRESULT hr = D3DX10CreateEffectFromFileA(fileName, nullptr, nullptr, "fx_4_0", D3D10_SHADER_ENABLE_STRICTNESS, 0,
-                                             device, nullptr, nullptr, &effect, &errors, nullptr);
+    platform::effect::EffectDescription description;
+    HRESULT hr = platform::effect::CreateEffect(request, &effect, &errors, &description);
     if (hr != S_OK) {
-        std::printf("%s: failed (0x%08X)\n", fileName, static_cast<unsigned>(hr));
-        if (errors) {
-            std::printf("%s", static_cast<const char*>(errors->GetBufferPointer()));
-            errors->Release();
-        }
+        std::string text = errors ? static_cast<const char*>(errors->GetBufferPointer()) : "";
+        if (text.empty()) text = fileName + ": error: the effect did not build (" + platform::HresultName(hr) + ")\n";
+        std::printf("%s", text.c_str());
+        if (errors) errors->Release();
         if (effect) effect->Release();
         return false;
     }
-    // Read again the way the layer read it, for the description the public interface does not give.
-    std::string contents, why;
-    platform::ReadWholeFile(fileName, platform::FileKind::EffectSource, contents, why);
-    platform::effect::BuildOptions options;
-    options.strict = true;
-    platform::effect::Diagnostics diagnostics;
-    platform::effect::BuiltEffect built;
-    platform::effect::BuildEffect(fileName, contents, options, diagnostics, built);
-    std::printf("%s: built\n", fileName);
-    PrintEffect(effect, built.description);
+    std::printf("%s: built\n", fileName.c_str());
+    PrintEffect(effect, description);
     effect->Release();
     return true;
 }
@@ -103,17 +173,15 @@ bool Check(ID3D10Device* device, const char* fileName) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: fxcheck FILE.fx...\n");
-        return 2;
-    }
+    Options options;
+    if (int code = ParseArguments(argc, argv, options); code >= 0) return code;
     ID3D10Device* device = nullptr;
     if (D3D10CreateDevice(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_SDK_VERSION, &device) != S_OK) {
         std::fprintf(stderr, "fxcheck: no Direct3D 10 device (no GL 4.5 context)\n");
         return 1;
     }
     bool all = true;
-    for (int i = 1; i < argc; ++i) all = Check(device, argv[i]) && all;
+    for (const auto& file : options.files) all = Check(device, file, options) && all;
     device->Release();
     return all ? 0 : 1;
 }

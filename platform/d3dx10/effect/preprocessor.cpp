@@ -1,10 +1,14 @@
 #include "platform/d3dx10/effect/preprocessor.h"
 
+#include <functional>
+#include <string_view>
+
 #include "platform/core/diagnostics.h"
 #include "platform/core/file_read.h"
 #include "platform/d3dx10/effect/macro_expander.h"
 #include "platform/d3dx10/effect/pp_expression.h"
 #include "platform/d3dx10/effect/pp_token.h"
+#include "platform/d3dx10/effect/source_file.h"
 
 namespace platform::effect {
 
@@ -15,23 +19,42 @@ Location PreprocessedSource::Where(std::uint32_t outputLine, std::uint32_t colum
     return l;
 }
 
-bool OpenIncludeFromFileSystem(const std::string& requested, bool, const std::string& includer,
-                               std::string& resolvedName, std::string& contents) {
-    std::string path = requested;
-    if (!requested.empty() && requested[0] != '/') {
-        auto slash = includer.find_last_of('/');
-        if (slash != std::string::npos) path = includer.substr(0, slash + 1) + requested;
-    }
-    std::string why;
-    auto status = ReadWholeFile(path, FileKind::EffectSource, contents, why);
-    if (status == FileReadStatus::Ok) {
-        resolvedName = path;
-        return true;
-    }
-    Diagnose("#include: %s", why.c_str());
-    // A file that is there but is refused says why; a missing one keeps the plain message.
-    contents = status == FileReadStatus::Missing ? std::string() : why;
-    return false;
+IncludeOpener FileSystemIncludes(std::vector<std::string> folders) {
+    return [folders = std::move(folders)](const IncludeRequest& request, IncludedFile& file, std::string& error) {
+        std::string name = NormaliseIncludeName(request.requested);
+        std::vector<std::string> bases;
+        if (!name.empty() && name[0] == '/') {
+            bases.emplace_back("");
+        } else {
+            auto slash = request.includer.find_last_of('/');
+            bases.push_back(slash == std::string::npos ? "" : request.includer.substr(0, slash + 1));
+            bases.insert(bases.end(), folders.begin(), folders.end());
+        }
+        for (const auto& base : bases) {
+            std::string path = FindIgnoringCase(base, name, error);
+            if (!error.empty()) return false;
+            if (path.empty()) continue;
+            if (ReadWholeFile(path, FileKind::EffectSource, file.contents, error) != FileReadStatus::Ok) {
+                Diagnose("#include: %s", error.c_str());
+                return false;
+            }
+            file.name = path;
+            return true;
+        }
+        error = "cannot open include file '" + request.requested + "' (searched ";
+        for (std::size_t i = 0; i < bases.size(); ++i) {
+            error += i ? ", '" : "'";
+            error += bases[i].empty() ? "." : bases[i];
+            error += "'";
+        }
+        error += ")";
+        return false;
+    };
+}
+
+bool OpenIncludeFromFileSystem(const IncludeRequest& request, IncludedFile& file, std::string& error) {
+    static const IncludeOpener open = FileSystemIncludes({});
+    return open(request, file, error);
 }
 
 namespace {
@@ -150,20 +173,38 @@ class Preprocessor {
 public:
     Preprocessor(const IncludeOpener& open, Diagnostics& diagnostics) : open_(open), diagnostics_(diagnostics) {}
 
-    void Define(const std::string& name, const std::string& value) {
+    // A macro the caller gives, before any file is read.
+    void Define(const std::string& fileName, const std::string& name, std::string value) {
+        auto nameTokens = TokenizeLine(name);
+        if (nameTokens.size() != 1 || !nameTokens[0].IsIdentifier() || nameTokens[0].Is("defined")) {
+            diagnostics_.FileError(fileName, "macro name '" + name + "' given by the caller is not an identifier");
+            return;
+        }
+        // A definition is one line; line breaks in it read as spaces.
+        for (char& c : value) {
+            if (c == '\n' || c == '\r') c = ' ';
+        }
         Macro m;
         m.body = TokenizeLine(value);
         if (!m.body.empty()) m.body.front().spaceBefore = false;
         macros_.Define(name, std::move(m));
     }
 
-    void ProcessFile(const std::string& name, const std::string& contents, unsigned depth) {
+    void ProcessFile(const std::string& name, const std::string& contents, unsigned depth, const void* data) {
         File f;
         f.name = name;
         f.index = diagnostics_.AddFile(name);
         f.display = f.index;
         f.depth = depth;
-        f.lines = SplitLines(StripComments(contents, diagnostics_, f.index));
+        f.data = data;
+        std::string_view text = contents;
+        if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte-order mark
+        if (IsUtf16(text)) {
+            diagnostics_.Error({f.index, 1, 1}, "the file is UTF-16 text; save it as UTF-8");
+            return;
+        }
+        f.lines = SplitLines(StripComments(std::string(text), diagnostics_, f.index));
+        stack_.push_back(name);
         std::vector<Conditional> conditionals;
         for (std::size_t k = 0; k < f.lines.size();) {
             std::size_t first = k;
@@ -181,6 +222,7 @@ public:
             for (std::size_t j = first + 1; j < k; ++j) Emit(f, "", j);
         }
         for (const auto& c : conditionals) diagnostics_.Error(c.where, "unterminated conditional directive");
+        stack_.pop_back();
     }
 
     PreprocessedSource Take() { return std::move(out_); }
@@ -192,6 +234,7 @@ private:
         std::uint32_t display = 0;   // the file name messages show (changed by #line)
         std::int64_t lineDelta = 0;  // added to physical line numbers (changed by #line)
         unsigned depth = 0;
+        const void* data = nullptr;  // the opener's data for this file
         std::vector<std::string> lines;
 
         Location Here(std::size_t physical) const {
@@ -211,7 +254,17 @@ private:
         return line;
     }
 
+    // A byte-order mark, or the zero bytes that ASCII text in UTF-16 has between its letters.
+    static bool IsUtf16(std::string_view t) {
+        if (t.substr(0, 2) == "\xFF\xFE" || t.substr(0, 2) == "\xFE\xFF") return true;
+        return t.size() >= 4 && ((t[1] == 0 && t[3] == 0 && t[0] != 0) || (t[0] == 0 && t[2] == 0 && t[1] != 0));
+    }
+
     void Emit(const File& f, const std::string& text, std::size_t physical) {
+        if (out_.text.size() + text.size() >= kMaxOutputBytes) {
+            diagnostics_.Fatal(f.Here(physical),
+                               "the preprocessed effect grows beyond " + std::to_string(kMaxOutputBytes >> 20) + " MB");
+        }
         out_.text += text;
         out_.text += '\n';
         out_.lines.push_back(f.Here(physical));
@@ -437,15 +490,44 @@ private:
         }
         if (f.depth + 1 >= kMaxIncludeDepth) {
             diagnostics_.Error(here, "#include nested too deeply (more than " + std::to_string(kMaxIncludeDepth) +
-                                         " levels); does the file include itself?");
+                                         " levels)" + Cycle());
             return;
         }
-        std::string resolved, contents;
-        if (!open_ || !open_(requested, system, f.name, resolved, contents)) {
-            diagnostics_.Error(here, contents.empty() ? "cannot open include file '" + requested + "'" : contents);
+        if (++includes_ > kMaxIncludes) {
+            diagnostics_.Fatal(here, "more than " + std::to_string(kMaxIncludes) + " files included");
+        }
+        IncludeRequest request;
+        request.requested = requested;
+        request.system = system;
+        request.includer = f.name;
+        request.includerData = f.data;
+        IncludedFile file;
+        std::string error;
+        if (!open_ || !open_(request, file, error)) {
+            diagnostics_.Error(here, error.empty() ? "cannot open include file '" + requested + "'" : error);
             return;
         }
-        ProcessFile(resolved, contents, f.depth + 1);
+        // Closed after the file and its own includes, also when an error stops the build.
+        struct Closer {
+            std::function<void()>& close;
+            ~Closer() {
+                if (close) close();
+            }
+        } closer{file.close};
+        ProcessFile(file.name, file.contents, f.depth + 1, file.data);
+    }
+
+    // The loop that the include stack runs in, when a file on it appears twice.
+    std::string Cycle() const {
+        for (std::size_t i = 0; i < stack_.size(); ++i) {
+            for (std::size_t j = i + 1; j < stack_.size(); ++j) {
+                if (stack_[i] != stack_[j]) continue;
+                std::string loop;
+                for (std::size_t k = i; k <= j; ++k) loop += (k > i ? " -> " : "") + stack_[k];
+                return ": the includes loop through " + loop + " without an include guard";
+            }
+        }
+        return "";
     }
 
     void LineDirective(File& f, const std::vector<PPToken>& args, const Location& here, std::size_t physical) {
@@ -465,6 +547,8 @@ private:
     Diagnostics& diagnostics_;
     MacroTable macros_;
     PreprocessedSource out_;
+    std::vector<std::string> stack_;  // names of the files being read, outermost first
+    unsigned includes_ = 0;
 };
 
 }  // namespace
@@ -472,8 +556,8 @@ private:
 PreprocessedSource Preprocess(const std::string& fileName, const std::string& contents, const MacroDefinitions& defines,
                               const IncludeOpener& open, Diagnostics& diagnostics) {
     Preprocessor p(open, diagnostics);
-    for (const auto& [name, value] : defines) p.Define(name, value);
-    p.ProcessFile(fileName, contents, 0);
+    for (const auto& [name, value] : defines) p.Define(fileName, name, value);
+    p.ProcessFile(fileName, contents, 0, nullptr);
     return p.Take();
 }
 
