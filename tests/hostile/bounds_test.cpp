@@ -51,7 +51,7 @@ Bytes Bmp(std::int32_t width, std::int32_t height, std::size_t data) {
     return b + Bytes(data, '\x40');
 }
 
-void Chunk(Bytes& png, const char* type, const Bytes& data) {
+void Chunk(Bytes& png, const Bytes& type, const Bytes& data) {
     PutBe32(png, std::uint32_t(data.size()));
     Bytes body = type + data;
     png += body;
@@ -71,6 +71,17 @@ Bytes Png(unsigned width, unsigned height, const Bytes& raw) {
     deflated.resize(size);
     Chunk(png, "IDAT", deflated);
     Chunk(png, "IEND", "");
+    return png;
+}
+
+// A 1 x 1 PNG with a critical chunk whose type starts with a zero byte: the decoder's reason for
+// refusing it came out empty (found by fuzz_image).
+Bytes PngWithZeroChunk() {
+    Bytes png = "\x89PNG\r\n\x1a\n", header;
+    PutBe32(header, 1), PutBe32(header, 1);
+    header += Bytes{8, 6, 0, 0, 0};
+    Chunk(png, "IHDR", header);
+    Chunk(png, Bytes("\0ABC", 4), "");
     return png;
 }
 
@@ -132,6 +143,7 @@ TEST_F(SmallFileClaimingMuch, ImageHeadersAreHeldToTheTextureSizeAndTheirData) {
          "JPEG image of 16 x 8193 pixels is larger than the 8192 x 8192 a 2D texture may be"},
         // A PNG whose stream inflates to 64 MB for a 16 x 16 image: the decoder would grow its buffer for it.
         {"bomb.png", Png(16, 16, Bytes(64 << 20, '\0')), "image data decodes to more than its header claims"},
+        {"zero_chunk.png", PngWithZeroChunk(), "undecodable image data"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

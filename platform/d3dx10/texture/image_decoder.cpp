@@ -100,7 +100,9 @@ bool DecodeImage(const std::uint8_t* data, std::size_t size, DecodedImage& image
     stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4);
     if (!pixels) {
         decodeBudget = 0;
-        error = stbi_failure_reason() ? stbi_failure_reason() : "undecodable image";
+        // The decoder's reason can be empty (an unknown PNG chunk whose type starts with a zero byte).
+        const char* reason = stbi_failure_reason();
+        error = reason && *reason ? reason : "undecodable image data";
         if (error == "outofmem") error = "image data decodes to more than its header claims";
         return false;
     }
