@@ -144,7 +144,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
         std::string name(arg);
         bool takesValue = name == "--frames" || name == "--screenshot" || name == "--clock" || name == "--keys" ||
                           name == "--resize" || name == "--warmup" || name == "--stats-csv";
-        bool flag = name == "--headless" || name == "--stats" || name == "--help";
+        bool flag = name == "--headless" || name == "--stats" || name == "--help" || name == "--version";
         if (!takesValue && !flag) {
             result.error = arg.starts_with("-") ? "unknown option '" + name + "'"
                                                 : "unexpected argument '" + name + "' (the program takes none)";
@@ -173,6 +173,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
 
         if (name == "--help") {
             options.help = true;
+            return result;
+        } else if (name == "--version") {
+            options.version = true;
             return result;
         } else if (name == "--headless") {
             options.headless = true;
@@ -227,10 +230,12 @@ std::string CheckScreenshotPath(const std::string& path) {
     return {};
 }
 
+std::string VersionText(const std::string& program) { return program + " (mirror) " MIRROR_VERSION "\n"; }
+
 std::string UsageText(const std::string& program) {
     return "Usage: " + program + R"( [OPTIONS]
 
-Runs the demonstration from the current directory. None of these options changes what it does.
+Runs the program from the current directory. None of these options changes what it does.
 
   --headless               no window on screen, even with a display
   --frames N               close the window the normal way after N presented frames (N >= 1)
@@ -260,6 +265,7 @@ Runs the demonstration from the current directory. None of these options changes
   --stats-csv FILE         at exit write one row per presented frame, warm-up included: frame,
                            start ms, cpu ms, done ms (start and done from the start of the loop)
   --help                   print this text
+  --version                print the version of the library the program is built on
 
 Options also take the form --option=VALUE. A wrong option or value ends the program with code 2.
 SIGINT, SIGTERM and SIGHUP close the window the normal way once a first frame was presented

@@ -36,6 +36,7 @@ struct Options {
     unsigned warmup = 10;  // frames the statistics leave out
     std::string statsCsv;  // one row per frame, when given
     bool help = false;
+    bool version = false;  // like --help, stops reading
 };
 
 struct ParseResult {
@@ -51,5 +52,8 @@ ParseResult ParseOptions(int argc, const char* const* argv);
 std::string CheckScreenshotPath(const std::string& path);
 
 std::string UsageText(const std::string& program);
+
+// "PROGRAM (mirror) VERSION", the version of the library the launcher belongs to.
+std::string VersionText(const std::string& program);
 
 }  // namespace platform::launcher

@@ -5,6 +5,6 @@ execute_process(COMMAND ${FXCHECK} ${arguments} RESULT_VARIABLE result OUTPUT_VA
 if(NOT result EQUAL 2)
   message(FATAL_ERROR "fxcheck ${arguments} exited with ${result}, expected 2:\n${output}${errors}")
 endif()
-if(NOT errors MATCHES "usage: fxcheck" OR NOT output STREQUAL "")
+if(NOT errors MATCHES "Usage: fxcheck" OR NOT output STREQUAL "")
   message(FATAL_ERROR "fxcheck ${arguments} printed\n${output}\nand on standard error\n${errors}")
 endif()

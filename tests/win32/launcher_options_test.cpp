@@ -90,6 +90,15 @@ TEST(LauncherOptions, HelpStopsReading) {
     EXPECT_TRUE(r.options.help);
 }
 
+TEST(LauncherOptions, VersionStopsReadingAndNamesTheLibrary) {
+    ParseResult r = Parse({"--version", "--no-such-option"});
+    EXPECT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.version);
+    EXPECT_FALSE(r.options.help);
+    EXPECT_EQ(platform::launcher::VersionText("demo"), "demo (mirror) " MIRROR_VERSION "\n");
+    EXPECT_NE(Parse({"--version=1"}).error.find("takes no value"), std::string::npos);
+}
+
 TEST(LauncherOptions, BadOptionsAndValuesAreRefusedWithAReason) {
     struct Case {
         std::vector<const char*> args;
@@ -178,7 +187,7 @@ TEST(LauncherOptions, ScriptsHaveABoundedLengthAndNumberOfPresses) {
 TEST(LauncherOptions, UsageNamesEveryOption) {
     std::string usage = platform::launcher::UsageText("demo");
     for (const char* option : {"--headless", "--frames", "--screenshot", "--clock", "--keys", "--resize", "--stats",
-                               "--warmup", "--stats-csv", "--help"}) {
+                               "--warmup", "--stats-csv", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -10,8 +10,18 @@
 #include "tools/assets/teapot.h"
 #include "tools/assets/textures.h"
 #include "tools/assets/x_writer.h"
+#include "tools/common/command_line.h"
 
 namespace {
+
+const tools::ToolUsage kUsage{"make_assets", R"(Usage: make_assets [OPTIONS] OUTPUT_DIR
+
+Writes the demonstration's data into OUTPUT_DIR (made when missing): room.x, teapot.x, the room's
+images and icon.png. The same program always writes the same bytes; Shader.fx is not generated.
+
+  --help     print this text
+  --version  print the version
+)"};
 
 void WriteFile(const std::filesystem::path& path, const void* data, size_t size) {
     std::ofstream out(path, std::ios::binary);
@@ -22,12 +32,10 @@ void WriteFile(const std::filesystem::path& path, const void* data, size_t size)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
-        return 2;
-    }
+    tools::CommandLine line;
+    if (int status = tools::ReadCommandLine(argc, argv, kUsage, {}, 1, 1, line); status >= 0) return status;
     try {
-        const std::filesystem::path dir = argv[1];
+        const std::filesystem::path dir = line.operands[0];
         std::filesystem::create_directories(dir);
         for (const auto& [name, mesh] :
              {std::pair{"room.x", assets::BuildRoom()}, {"teapot.x", assets::BuildTeapot()}}) {

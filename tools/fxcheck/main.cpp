@@ -76,7 +76,7 @@ void PrintEffect(ID3D10Effect* effect, const platform::effect::EffectDescription
 }
 
 constexpr const char* kUsage =
-    "usage: fxcheck [OPTION]... FILE.fx...\n"
+    "Usage: fxcheck [OPTION]... FILE.fx...\n"
     "Builds each effect (profile fx_4_0) on a headless device and prints its techniques, passes and\n"
     "variables, or the compiler's messages as FILE(LINE,COL): error: TEXT. Exits 0 when every effect\n"
     "built, 1 when one did not, 2 on a usage error.\n"
@@ -114,7 +114,7 @@ int ParseArguments(int argc, char** argv, Options& o) {
             std::printf("%s", kUsage);
             return 0;
         } else if (a == "--version") {
-            std::printf("fxcheck 1.1 (effect profile fx_4_0)\n");
+            std::printf("fxcheck (mirror) %s, effect profile fx_4_0\n", MIRROR_VERSION);
             return 0;
         } else if (a == "--no-strict") {
             o.strict = false;

@@ -1,13 +1,26 @@
 // xinfo FILE.x...: loads each file through D3DXLoadMeshFromXA and prints its vertex declaration, its
 // vertex and face counts, its attribute ranges and its materials, or why it did not load. Exits 0
 // when every file loaded, 1 otherwise.
+#include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/d3d9.h"
 #include "platform/d3d9/x_load.h"
+#include "tools/common/command_line.h"
 
 namespace {
+
+const tools::ToolUsage kUsage{"xinfo", R"(Usage: xinfo [OPTIONS] FILE.x...
+
+Loads each X file as the program does and prints its vertex declaration, counts, subsets (attribute
+ranges) and materials, or why it did not load. Exits with 0 when every file loaded, 1 otherwise, 2 on a
+wrong command line.
+
+  --help     print this text
+  --version  print the version
+)"};
 
 const char* TypeName(BYTE type) {
     static const char* const names[] = {"FLOAT1",   "FLOAT2", "FLOAT3",  "FLOAT4",    "D3DCOLOR",  "UBYTE4",
@@ -70,10 +83,8 @@ void Print(const char* file, ID3DXMesh* mesh, ID3DXBuffer* materials, DWORD mate
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: xinfo FILE.x...\n");
-        return 1;
-    }
+    tools::CommandLine line;
+    if (int status = tools::ReadCommandLine(argc, argv, kUsage, {}, 1, SIZE_MAX, line); status >= 0) return status;
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     if (!d3d) return 1;
     D3DPRESENT_PARAMETERS pp{};
@@ -90,19 +101,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     int status = 0;
-    for (int i = 1; i < argc; ++i) {
+    for (const std::string& file : line.operands) {
+        const char* name = file.c_str();
         ID3DXBuffer* materials = nullptr;
         DWORD materialCount = 0;
         ID3DXMesh* mesh = nullptr;
-        HRESULT hr = D3DXLoadMeshFromXA(argv[i], D3DXMESH_SYSTEMMEM, device, nullptr, &materials, nullptr,
-                                        &materialCount, &mesh);
+        HRESULT hr =
+            D3DXLoadMeshFromXA(name, D3DXMESH_SYSTEMMEM, device, nullptr, &materials, nullptr, &materialCount, &mesh);
         if (FAILED(hr)) {
-            std::printf("%s: not loaded (0x%08X): %s\n", argv[i], static_cast<unsigned>(hr),
+            std::printf("%s: not loaded (0x%08X): %s\n", name, static_cast<unsigned>(hr),
                         platform::d3d9::LastXFileError().c_str());
             status = 1;
             continue;
         }
-        Print(argv[i], mesh, materials, materialCount);
+        Print(name, mesh, materials, materialCount);
         mesh->Release();
         materials->Release();
     }
