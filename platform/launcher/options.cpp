@@ -230,7 +230,9 @@ std::string CheckScreenshotPath(const std::string& path) {
     return {};
 }
 
-std::string VersionText(const std::string& program) { return program + " (mirror) " MIRROR_VERSION "\n"; }
+std::string VersionText(const std::string& program) {
+    return program.substr(program.rfind('/') + 1) + " (mirror) " MIRROR_VERSION "\n";
+}
 
 std::string UsageText(const std::string& program) {
     return "Usage: " + program + R"( [OPTIONS]

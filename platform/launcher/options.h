@@ -53,7 +53,8 @@ std::string CheckScreenshotPath(const std::string& path);
 
 std::string UsageText(const std::string& program);
 
-// "PROGRAM (mirror) VERSION", the version of the library the launcher belongs to.
+// "PROGRAM (mirror) VERSION" (the program's file name without its folder), the version of the library
+// the launcher belongs to.
 std::string VersionText(const std::string& program);
 
 }  // namespace platform::launcher

@@ -96,6 +96,7 @@ TEST(LauncherOptions, VersionStopsReadingAndNamesTheLibrary) {
     EXPECT_TRUE(r.options.version);
     EXPECT_FALSE(r.options.help);
     EXPECT_EQ(platform::launcher::VersionText("demo"), "demo (mirror) " MIRROR_VERSION "\n");
+    EXPECT_EQ(platform::launcher::VersionText("../build/bin/demo"), "demo (mirror) " MIRROR_VERSION "\n");
     EXPECT_NE(Parse({"--version=1"}).error.find("takes no value"), std::string::npos);
 }
 
