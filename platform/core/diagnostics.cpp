@@ -135,6 +135,8 @@ std::string HresultName(HRESULT code) {
         {D3DERR_NOTFOUND, "D3DERR_NOTFOUND"},
         {D3DERR_NOTAVAILABLE, "D3DERR_NOTAVAILABLE"},
         {D3DERR_INVALIDCALL, "D3DERR_INVALIDCALL"},
+        {D3DXERR_INVALIDDATA, "D3DXERR_INVALIDDATA"},
+        {DXGI_STATUS_OCCLUDED, "DXGI_STATUS_OCCLUDED"},
     };
     for (const auto& n : names)
         if (n.code == code) return n.name;

@@ -44,9 +44,11 @@ Ref<ID3DXBuffer> MakeMaterialBuffer(const std::vector<XMaterial>& materials) {
     return buffer;
 }
 
-HRESULT Fail(HRESULT hr, std::string why) {
+// Keeps the reason for LastXFileError and records it, with the file, on the diagnostics channel.
+HRESULT Fail(HRESULT hr, const char* fileName, std::string why) {
     lastError = std::move(why);
-    return hr;
+    return Refuse(hr, "D3DXLoadMeshFromXA: %s: %s", fileName ? EscapeControl(fileName).c_str() : "(null)",
+                  lastError.c_str());
 }
 
 }  // namespace
@@ -64,8 +66,12 @@ HRESULT D3DXLoadMeshFromXA(LPCSTR fileName, DWORD options, IDirect3DDevice9* dev
     if (effectInstances) *effectInstances = nullptr;
     if (numMaterials) *numMaterials = 0;
     if (mesh) *mesh = nullptr;
-    if (!fileName || !device || !mesh) return Fail(D3DERR_INVALIDCALL, "missing argument");
-    if (auto hr = platform::TakeFault("D3DXLoadMeshFromXA")) return Fail(*hr, "injected fault");
+    if (!fileName || !device || !mesh)
+        return Fail(D3DERR_INVALIDCALL, fileName,
+                    !fileName ? "pFilename is null"
+                    : !device ? "pD3DDevice is null"
+                              : "ppMesh is null");
+    if (auto hr = platform::TakeFault("D3DXLoadMeshFromXA")) return Fail(*hr, fileName, "injected fault");
 
     std::vector<std::uint8_t> bytes;
     std::string why;
@@ -73,13 +79,13 @@ HRESULT D3DXLoadMeshFromXA(LPCSTR fileName, DWORD options, IDirect3DDevice9* dev
     if (status != platform::FileReadStatus::Ok) {
         // Missing or unopenable stays "not found"; a file refused for its type or size is bad data.
         HRESULT hr = status == platform::FileReadStatus::Refused ? D3DXERR_INVALIDDATA : D3DERR_NOTFOUND;
-        platform::Refuse(hr, "D3DXLoadMeshFromXA: %s", why.c_str());
-        return Fail(hr, why);
+        lastError = why;
+        return platform::Refuse(hr, "D3DXLoadMeshFromXA: %s", why.c_str());  // `why` names the file
     }
     try {
         bool wide = (options & D3DXMESH_32BIT) != 0;
         BuiltMesh built = BuildMesh(ParseXFile(bytes.data(), bytes.size()), wide ? 0xFFFFFFFEu : 0xFFFFu);
-        if (built.attributes.empty()) return Fail(D3DXERR_INVALIDDATA, "the file holds no faces");
+        if (built.attributes.empty()) return Fail(D3DXERR_INVALIDDATA, fileName, "the file holds no faces");
 
         std::vector<XMaterial> xMaterials = std::move(built.materials);
         MeshContents contents{std::move(built.declaration),
@@ -107,10 +113,10 @@ HRESULT D3DXLoadMeshFromXA(LPCSTR fileName, DWORD options, IDirect3DDevice9* dev
         lastError.clear();
         return S_OK;
     } catch (const XFileError& e) {
-        return Fail(D3DXERR_INVALIDDATA, e.what());
+        return Fail(D3DXERR_INVALIDDATA, fileName, e.what());
     } catch (const std::bad_alloc&) {
-        return Fail(E_OUTOFMEMORY, "out of memory");
+        return Fail(E_OUTOFMEMORY, fileName, "out of memory");
     } catch (const std::length_error&) {
-        return Fail(E_OUTOFMEMORY, "out of memory");
+        return Fail(E_OUTOFMEMORY, fileName, "out of memory");
     }
 }

@@ -37,7 +37,9 @@ const char* const kTypeNames[] = {"WORD",   "DWORD", "FLOAT", "DOUBLE",  "CHAR",
 class BinaryReader final : public XReader {
 public:
     BinaryReader(const std::uint8_t* data, std::size_t size, bool doubles)
-        : p_(data), end_(data + size), floatBytes_(doubles ? 8 : 4) {}
+        : begin_(data), p_(data), end_(data + size), floatBytes_(doubles ? 8 : 4) {}
+
+    std::size_t Offset() const override { return std::size_t(p_ - begin_); }
 
     XElement Next() override {
         EndData();
@@ -281,6 +283,7 @@ private:
         SkipBody();
     }
 
+    const std::uint8_t* begin_;
     const std::uint8_t* p_;
     const std::uint8_t* end_;
     unsigned floatBytes_;

@@ -1,6 +1,7 @@
 // The object level of the X format: frames with their transforms, meshes with normals, texture
 // coordinates, vertex colours and material lists, materials and texture names. Other objects
 // (animation, skinning, anything unknown) are skipped whole.
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -12,6 +13,8 @@ namespace {
 
 // Frames and meshes nest by recursion; deeper files are refused rather than risking the stack.
 constexpr int kMaxDepth = 64;
+// "xof 0303txt 0032": the header before the body.
+constexpr std::size_t kXHeaderSize = 16;
 
 void Multiply(float out[16], const float a[16], const float b[16]) {
     float r[16];
@@ -307,6 +310,28 @@ private:
     std::unordered_map<GUID, XMaterial, GuidHash> guidMaterials_;
 };
 
+// Where `offset` bytes into the body stand, as a reader of the file finds it: line and column of a text
+// file (the 16-byte header starts line 1), the byte of a binary one; in the inflated data when compressed.
+std::string Locate(const XSource& source, std::size_t offset) {
+    const bool compressed = !source.inflated.empty();
+    char where[96];
+    if (source.binary) {
+        if (compressed)
+            std::snprintf(where, sizeof where, "byte %zu of the inflated data", offset);
+        else
+            std::snprintf(where, sizeof where, "byte %zu", offset + kXHeaderSize);
+        return where;
+    }
+    std::size_t line = 1, lineStart = 0;
+    for (std::size_t i = 0; i < offset && i < source.bodySize; ++i)
+        if (source.body[i] == '\n') ++line, lineStart = i + 1;
+    std::size_t column = offset - lineStart + 1;
+    if (line == 1 && !compressed) column += kXHeaderSize;
+    std::snprintf(where, sizeof where, "line %zu, column %zu%s", line, column,
+                  compressed ? " of the inflated text" : "");
+    return where;
+}
+
 }  // namespace
 
 XScene ParseXFile(const std::uint8_t* data, std::size_t size) {
@@ -314,7 +339,11 @@ XScene ParseXFile(const std::uint8_t* data, std::size_t size) {
     std::unique_ptr<XReader> reader = source.binary
                                           ? MakeBinaryReader(source.body, source.bodySize, source.doubles)
                                           : MakeTextReader(reinterpret_cast<const char*>(source.body), source.bodySize);
-    return Parser(*reader).Run();
+    try {
+        return Parser(*reader).Run();
+    } catch (const XFileError& e) {
+        throw XFileError(Locate(source, reader->Offset()) + ": " + e.what());
+    }
 }
 
 }  // namespace platform::d3d9

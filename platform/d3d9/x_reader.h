@@ -46,6 +46,8 @@ public:
     virtual std::uint64_t ValueCapacity() const = 0;
     // Throws when numbers of the current body were left unread (binary lists carry their own counts).
     virtual void EndData() = 0;
+    // The bytes of the body read so far: where a failure is reported.
+    virtual std::size_t Offset() const = 0;
 };
 
 std::unique_ptr<XReader> MakeTextReader(const char* data, std::size_t size);

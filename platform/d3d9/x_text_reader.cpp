@@ -36,7 +36,9 @@ int HexDigit(char c) {
 
 class TextReader final : public XReader {
 public:
-    TextReader(const char* data, std::size_t size) : p_(data), end_(data + size) {}
+    TextReader(const char* data, std::size_t size) : begin_(data), p_(data), end_(data + size) {}
+
+    std::size_t Offset() const override { return std::size_t(p_ - begin_); }
 
     XElement Next() override {
         for (;;) {
@@ -212,6 +214,7 @@ private:
         throw XFileError("unterminated object");
     }
 
+    const char* begin_;
     const char* p_;
     const char* end_;
 };

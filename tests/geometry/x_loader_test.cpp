@@ -14,6 +14,7 @@
 
 #include "platform/d3d9.h"
 #include "platform/testing.h"
+#include "tests/support/reasons.h"
 #include "x_encoder.h"
 
 namespace {
@@ -426,6 +427,7 @@ void Append(std::vector<std::uint8_t>& v, std::initializer_list<int> bytes) {
 struct Hostile {
     const char* what;
     std::vector<std::uint8_t> bytes;
+    const char* reason = "";  // what the recorded reason says after the file's name
 };
 
 std::vector<std::uint8_t> BinaryOf(const std::string& text) { return xencode::TextToBinary(text); }
@@ -447,63 +449,85 @@ std::vector<Hostile> HostileFiles() {
     std::vector<std::uint8_t> binaryVertexCount = BinaryOf(Text("Mesh { 2147483648; 0.0;0.0;0.0;; 1; 3;0,0,0;; }"));
 
     return {
-        {"empty file", {}},
-        {"header cut short", Bytes("xof 0303txt")},
-        {"not an X file", Bytes("xyz 0303txt 0032 Mesh {}")},
-        {"unknown format", Bytes("xof 0303abc 0032")},
-        {"unknown float size", Bytes("xof 0303txt 0016")},
-        {"header only", Bytes("xof 0303txt 0032")},
-        {"vertex count 2^31", Bytes(Text("Mesh { 2147483648; 0.0;0.0;0.0;; 1; 3;0,0,0;; }"))},
-        {"vertex count 2^31, binary", binaryVertexCount},
-        {"vertex count 2^32 overflows", Bytes(Text("Mesh { 4294967296; 0.0;0.0;0.0;; 1; 3;0,0,0;; }"))},
-        {"negative vertex count", Bytes(Text("Mesh { -3; 0.0;0.0;0.0;; 1; 3;0,0,0;; }"))},
+        {"empty file", {}, "truncated header"},
+        {"header cut short", Bytes("xof 0303txt"), "truncated header"},
+        {"not an X file", Bytes("xyz 0303txt 0032 Mesh {}"), "not an X file"},
+        {"unknown format", Bytes("xof 0303abc 0032"), "unknown format type"},
+        {"unknown float size", Bytes("xof 0303txt 0016"), "unknown float size"},
+        {"header only", Bytes("xof 0303txt 0032"), "the file holds no faces"},
+        {"vertex count 2^31", Bytes(Text("Mesh { 2147483648; 0.0;0.0;0.0;; 1; 3;0,0,0;; }")),
+         "line 2, column 18: vertex count exceeds what the file holds"},
+        {"vertex count 2^31, binary", binaryVertexCount, "byte 38: vertex count exceeds what the file holds"},
+        {"vertex count 2^32 overflows", Bytes(Text("Mesh { 4294967296; 0.0;0.0;0.0;; 1; 3;0,0,0;; }")),
+         "line 2, column 8: an unsigned integer was expected"},
+        {"negative vertex count", Bytes(Text("Mesh { -3; 0.0;0.0;0.0;; 1; 3;0,0,0;; }")),
+         "line 2, column 8: an unsigned integer was expected"},
         {"face with 2^32-1 corners",
-         Bytes(Text("Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 4294967295;0,1,2;; }"))},
-        {"face with two corners", Bytes(Text("Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 2;0,1;; }"))},
+         Bytes(Text("Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 4294967295;0,1,2;; }")),
+         "line 2, column 66: face corner count exceeds what the file holds"},
+        {"face with two corners", Bytes(Text("Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 2;0,1;; }")),
+         "line 2, column 57: a face needs at least three corners"},
         {"face index beyond the vertices",
-         Bytes(Text("Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,3;; }"))},
-        {"float list of 2^32-1 entries", hugeFloatList},
-        {"name longer than the file", hugeName},
+         Bytes(Text("Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,3;; }")),
+         "line 2, column 63: face index beyond the vertices"},
+        {"float list of 2^32-1 entries", hugeFloatList, "byte 40: truncated record"},
+        {"name longer than the file", hugeName, "byte 22: truncated record"},
         {"unterminated string",
          Bytes(Text(std::string(kTriangle) +
                     "MeshMaterialList { 1; 1; 0;; Material { 1.0;1.0;1.0;1.0;; 1.0; 0.0;0.0;0.0;; "
-                    "0.0;0.0;0.0;; TextureFilename { \"never closed; } } } }"))},
-        {"unterminated object", Bytes(Text(kTriangle))},
-        {"brace without an object", Bytes(Text("}"))},
-        {"frames nested a thousand deep", Bytes(Text(Nested("Frame", 1000, std::string(kTriangle) + "}")))},
+                    "0.0;0.0;0.0;; TextureFilename { \"never closed; } } } }")),
+         "line 2, column 176: unterminated string"},
+        {"unterminated object", Bytes(Text(kTriangle)), "line 2, column 66: unterminated object"},
+        {"brace without an object", Bytes(Text("}")), "line 2, column 2: '}' without an object"},
+        {"frames nested a thousand deep", Bytes(Text(Nested("Frame", 1000, std::string(kTriangle) + "}"))),
+         "line 67, column 1: objects nest too deep"},
         {"material index beyond the materials",
          Bytes(Text(std::string(kTriangle) + "MeshMaterialList { 1; 1; 1;; Material { 1.0;1.0;1.0;1.0;; 1.0; "
-                                             "0.0;0.0;0.0;; 0.0;0.0;0.0;; } } }"))},
+                                             "0.0;0.0;0.0;; 0.0;0.0;0.0;; } } }")),
+         "line 2, column 92: material index beyond the materials"},
         // One face, two indices: one past the faces they may name.
         {"more material indices than faces",
          Bytes(Text(std::string(kTriangle) + "MeshMaterialList { 1; 2; 0, 0;; Material { 1.0;1.0;1.0;1.0;; 1.0; "
-                                             "0.0;0.0;0.0;; 0.0;0.0;0.0;; } } }"))},
+                                             "0.0;0.0;0.0;; 0.0;0.0;0.0;; } } }")),
+         "line 2, column 89: more material indices than faces"},
         {"more materials than declared",
          Bytes(Text(std::string(kTriangle) + "MeshMaterialList { 1; 1; 0;; Material { 1.0;1.0;1.0;1.0;; 1.0; "
                                              "0.0;0.0;0.0;; 0.0;0.0;0.0;; } Material { 1.0;1.0;1.0;1.0;; 1.0; "
-                                             "0.0;0.0;0.0;; 0.0;0.0;0.0;; } } }"))},
+                                             "0.0;0.0;0.0;; 0.0;0.0;0.0;; } } }")),
+         "line 2, column 222: more materials than the list declares"},
         {"fewer materials than declared",
          Bytes(Text(std::string(kTriangle) + "MeshMaterialList { 2; 1; 1;; Material { 1.0;1.0;1.0;1.0;; 1.0; "
-                                             "0.0;0.0;0.0;; 0.0;0.0;0.0;; } } }"))},
+                                             "0.0;0.0;0.0;; 0.0;0.0;0.0;; } } }")),
+         "line 2, column 160: fewer materials than the list declares"},
         {"reference to an unknown material",
-         Bytes(Text(std::string(kTriangle) + "MeshMaterialList { 1; 1; 0;; { Nowhere } } }"))},
-        {"reference to an unknown object", Bytes(Text(std::string("Frame { { Nobody } ") + kTriangle + "} }"))},
+         Bytes(Text(std::string(kTriangle) + "MeshMaterialList { 1; 1; 0;; { Nowhere } } }")),
+         "line 2, column 106: reference to an unknown material 'Nowhere'"},
+        {"reference to an unknown object", Bytes(Text(std::string("Frame { { Nobody } ") + kTriangle + "} }")),
+         "line 2, column 19: reference to an unknown object 'Nobody'"},
         {"normals for other faces",
-         Bytes(Text(std::string(kTriangle) + "MeshNormals { 1; 0.0;0.0;1.0;; 2; 3;0,0,0;, 3;0,0,0;; } }"))},
+         Bytes(Text(std::string(kTriangle) + "MeshNormals { 1; 0.0;0.0;1.0;; 2; 3;0,0,0;, 3;0,0,0;; } }")),
+         "line 2, column 98: normal faces do not match the mesh faces"},
         {"normal index beyond the normals",
-         Bytes(Text(std::string(kTriangle) + "MeshNormals { 1; 0.0;0.0;1.0;; 1; 3;0,1,0;; } }"))},
+         Bytes(Text(std::string(kTriangle) + "MeshNormals { 1; 0.0;0.0;1.0;; 1; 3;0,1,0;; } }")),
+         "line 2, column 105: normal index beyond the normals"},
         {"texture coordinates for other vertices",
-         Bytes(Text(std::string(kTriangle) + "MeshTextureCoords { 2; 0.0;0.0;, 1.0;1.0;; } }"))},
+         Bytes(Text(std::string(kTriangle) + "MeshTextureCoords { 2; 0.0;0.0;, 1.0;1.0;; } }")),
+         "line 2, column 87: texture coordinates do not match the vertices"},
         {"colour index beyond the vertices",
-         Bytes(Text(std::string(kTriangle) + "MeshVertexColors { 1; 3;1.0;1.0;1.0;1.0;; } }"))},
-        {"an integer where a float stands, binary", BinaryOf(Text("Mesh { 1; 1; 2; 3; 1; 3;0,0,0;; }"))},
-        {"text where numbers stand", Bytes(Text("Mesh { 3; one;two;three;; }"))},
+         Bytes(Text(std::string(kTriangle) + "MeshVertexColors { 1; 3;1.0;1.0;1.0;1.0;; } }")),
+         "line 2, column 89: vertex colour index beyond the vertices"},
+        {"an integer where a float stands, binary", BinaryOf(Text("Mesh { 1; 1; 2; 3; 1; 3;0,0,0;; }")),
+         "byte 38: a float was expected, the file holds an integer"},
+        {"text where numbers stand", Bytes(Text("Mesh { 3; one;two;three;; }")),
+         "line 2, column 11: a number was expected"},
         {"malformed class id",
-         Bytes(Text("Mesh { <12345678-ZZZZ-0000-0000-000000000000> 1; 0.0;0.0;0.0;; 1; 3;0,0,0;; }"))},
-        {"broken compressed block", brokenBlock},
-        {"compressed block without its signature", noSignature},
-        {"compressed block claiming more than it can hold", boastingBlock},
-        {"a file without faces", Bytes(Text("Material M { 1.0;1.0;1.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }"))},
+         Bytes(Text("Mesh { <12345678-ZZZZ-0000-0000-000000000000> 1; 0.0;0.0;0.0;; 1; 3;0,0,0;; }")),
+         "line 2, column 18: malformed class id"},
+        {"broken compressed block", brokenBlock, "broken compressed block"},
+        {"compressed block without its signature", noSignature, "compressed block without its signature"},
+        {"compressed block claiming more than it can hold", boastingBlock, "compressed block claims too much"},
+        {"a file without faces", Bytes(Text("Material M { 1.0;1.0;1.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }")),
+         "the file holds no faces"},
     };
 }
 
@@ -511,8 +535,11 @@ TEST_F(XLoader, HostileFilesFailCleanly) {
     int index = 0;
     for (const Hostile& h : HostileFiles()) {
         SCOPED_TRACE(h.what);
-        Loaded l = Load(WriteTemp("hostile" + std::to_string(index++) + ".x", h.bytes));
-        EXPECT_EQ(l.hr, D3DXERR_INVALIDDATA);
+        std::string name = "hostile" + std::to_string(index++) + ".x";
+        std::string path = WriteTemp(name, h.bytes);
+        testsupport::ForgetReasons();
+        Loaded l = Load(path);
+        EXPECT_TRUE(testsupport::Refused(l.hr, D3DXERR_INVALIDDATA, "D3DXLoadMeshFromXA: " + path + ": " + h.reason));
     }
 }
 
@@ -535,8 +562,12 @@ TEST_F(XLoader, TruncatedFilesFail) {
         if (found != whole.end()) meshEnd = static_cast<std::size_t>(found - whole.begin()) - 8;
         for (std::size_t cut = 0; cut < meshEnd; cut += 5) {
             std::vector<std::uint8_t> part(whole.begin(), whole.begin() + cut);
-            HRESULT hr = Load(WriteTemp("cut.x", part)).hr;
-            EXPECT_EQ(hr, D3DXERR_INVALIDDATA) << "cut at " << cut;
+            std::string path = WriteTemp("cut.x", part);
+            testsupport::ForgetReasons();
+            HRESULT hr = Load(path).hr;
+            // Whatever the cut, the reason names the file.
+            EXPECT_TRUE(testsupport::Refused(hr, D3DXERR_INVALIDDATA, "D3DXLoadMeshFromXA: " + path + ": "))
+                << "cut at " << cut;
         }
     }
 }
