@@ -236,6 +236,84 @@ TEST_F(EffectApi, AnnotationsAreReadable) {
     EXPECT_EQ(weight, 0.75f);
 }
 
+TEST_F(EffectApi, AToolExportsAnnotationsReadWithTheirTypes) {
+    auto effect = Load("valid/tool_export.fx");
+    ASSERT_TRUE(effect);
+    auto text = [](ID3D10EffectVariable* v) {
+        LPCSTR s = nullptr;
+        return v->AsString()->GetString(&s) == S_OK ? std::string(s) : std::string("(not a string)");
+    };
+    LPCSTR description = nullptr;
+    ASSERT_EQ(effect->GetVariableByName("Description")->AsString()->GetString(&description), S_OK);
+    EXPECT_STREQ(description, "A metal surface in three layers");  // adjacent literals over two lines
+
+    auto light = effect->GetVariableByName("LightDir");
+    D3D10_EFFECT_VARIABLE_DESC vd;
+    ASSERT_EQ(light->GetDesc(&vd), S_OK);
+    EXPECT_EQ(vd.Annotations, 3u);
+    EXPECT_EQ(text(light->GetAnnotationByName("UIName")), "Brushed metal");  // (MATERIAL_NAME)
+    EXPECT_EQ(text(light->GetAnnotationByIndex(1)), "World");
+    float vector[4] = {};
+    ASSERT_EQ(light->GetAnnotationByName("Default")->AsVector()->GetFloatVector(vector), S_OK);
+    EXPECT_EQ(vector[1], -1.0f);
+    EXPECT_FALSE(light->GetAnnotationByName("Missing")->IsValid());
+    EXPECT_FALSE(light->GetAnnotationByIndex(3)->IsValid());
+
+    auto gloss = effect->GetVariableByName("Gloss");
+    float f = 0;
+    int i = 0;
+    EXPECT_EQ(text(gloss->GetAnnotationByName("UIName")), "Gloss factor");
+    gloss->GetAnnotationByName("UIMax")->AsScalar()->GetFloat(&f);
+    EXPECT_EQ(f, 128.0f);  // a static const
+    gloss->GetAnnotationByName("UIStep")->AsScalar()->GetFloat(&f);
+    EXPECT_EQ(f, 2.0f);  // kMaxGloss / 64
+    gloss->GetAnnotationByName("UIOrder")->AsScalar()->GetInt(&i);
+    EXPECT_EQ(i, 7);
+    gloss->AsScalar()->GetFloat(&f);
+    EXPECT_EQ(f, 32.0f);  // the initial value kMaxGloss / 4
+
+    auto tint = effect->GetVariableByName("LayerTint");
+    D3D10_EFFECT_TYPE_DESC td;
+    tint->GetType()->GetDesc(&td);
+    EXPECT_EQ(td.Elements, 3u);  // [kLayers]
+    tint->GetElement(2)->AsVector()->GetFloatVector(vector);
+    EXPECT_EQ(vector[2], 0.25f);
+    EXPECT_EQ(text(tint->GetAnnotationByName("UIName")), "Group: Layers");
+    auto weights = tint->GetAnnotationByName("Weights");
+    weights->GetType()->GetDesc(&td);
+    EXPECT_EQ(td.Elements, 3u);
+    float w[3] = {};
+    ASSERT_EQ(weights->AsScalar()->GetFloatArray(w, 0, 3), S_OK);
+    EXPECT_EQ(w[1], 0.3f);
+    weights->GetElement(2)->AsScalar()->GetFloat(&f);
+    EXPECT_EQ(f, 0.2f);
+
+    BOOL b = FALSE;
+    effect->GetVariableByName("UseFresnel")->GetAnnotationByName("Default")->AsScalar()->GetBool(&b);
+    EXPECT_EQ(b, TRUE);
+    effect->GetVariableByName("WorldViewProj")->GetAnnotationByName("UIHidden")->AsScalar()->GetBool(&b);
+    EXPECT_EQ(b, TRUE);  // TRUE, as state blocks spell it
+    effect->GetVariableByName("BaseSampler")->GetAnnotationByName("UIHidden")->AsScalar()->GetBool(&b);
+    EXPECT_EQ(b, FALSE);
+    int range[4] = {};
+    effect->GetVariableByName("Quality")->GetAnnotationByName("Range")->AsVector()->GetIntVector(range);
+    EXPECT_EQ(range[1], 4);  // kLayers + 1
+    EXPECT_EQ(text(effect->GetVariableByName("BaseMap")->GetAnnotationByName("ResourceName")), "metal_base.dds");
+
+    auto technique = effect->GetTechniqueByIndex(0);
+    D3D10_TECHNIQUE_DESC tdesc;
+    technique->GetDesc(&tdesc);
+    EXPECT_EQ(tdesc.Annotations, 3u);
+    technique->GetAnnotationByName("Colour")->AsVector()->GetFloatVector(vector);
+    EXPECT_EQ(vector[2], 0.25f);
+    D3D10_PASS_DESC pd;
+    technique->GetPassByIndex(1)->GetDesc(&pd);
+    EXPECT_EQ(pd.Annotations, 2u);
+    EXPECT_EQ(text(technique->GetPassByIndex(1)->GetAnnotationByName("Blend")), "Additive");
+    technique->GetPassByIndex(0)->GetAnnotationByIndex(1)->AsScalar()->GetFloat(&f);
+    EXPECT_EQ(f, 0.5f);
+}
+
 TEST_F(EffectApi, PassDescriptionCarriesTheSignatureAndTheBlendAndStencilSettings) {
     auto effect = Load("valid/state_blocks.fx");
     ASSERT_TRUE(effect);

@@ -69,6 +69,25 @@ TEST(FrontEnd, ReadsGlobalsWithSemanticsAnnotationsAndInitialValues) {
     EXPECT_NE(e.hlsl.find("float4x4 wvp"), std::string::npos);
 }
 
+TEST(FrontEnd, StaticConstsGiveArraySizesAndValuesAndTheRestIsLeftToTheCompiler) {
+    Parsed p;
+    Parse(std::string("static const int kCount = 2 + 1;\n"
+                      "static const float3 kUp = float3(0, 1, 0);\n"
+                      "static const float kRoot = sqrt(2.0f);\n"  // not for the front end to work out
+                      "static const int kRows[2] = {4, 5};\n"
+                      "float weights[kCount * 2] = {1, 2, 3, 4, 5, 6};\n"
+                      "float3 lift = kUp * kCount;\n"
+                      "float spread <float Max = kCount / 2.0;> = -kCount;\n") +
+              kVS + kPass,
+          p);
+    ASSERT_TRUE(p.ok) << p.diagnostics.Text();
+    EXPECT_EQ(Find(p.effect, "weights").elements, 6u);
+    EXPECT_EQ(Find(p.effect, "lift").initializer->numbers, (std::vector<double>{0, 3, 0}));
+    EXPECT_EQ(Find(p.effect, "spread").initializer->numbers, std::vector<double>{-3});
+    EXPECT_EQ(Find(p.effect, "spread").annotations[0].value.numbers, std::vector<double>{1.5});
+    EXPECT_NE(p.effect.hlsl.find("static const float kRoot = sqrt(2.0f);"), std::string::npos);
+}
+
 TEST(FrontEnd, ReadsPassesWithShadersAndStates) {
     Parsed p;
     Parse(
@@ -185,6 +204,19 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"StrictLegacyProfile",
                    std::string(kVS) + "technique10 T { pass P { SetVertexShader(CompileShader(vs_2_0, VS())); } }",
                    "vs_2_0", "legacy profile 'vs_2_0' is rejected under strictness; use vs_4_0", true},
+        RejectCase{"AnnotationTypeUnknown", std::string("float f <texture T = 1;>;\n") + kVS + kPass, "texture T",
+                   "'texture' is not a type annotations can have", true},
+        RejectCase{"AnnotationStringArray", std::string("float f <string Names[2] = {\"a\", \"b\"};>;\n") + kVS + kPass,
+                   "Names", "annotation 'Names': arrays of strings are not supported", true},
+        RejectCase{"AnnotationArrayCount", std::string("float f <int Steps[2] = {1, 2, 3};>;\n") + kVS + kPass, "Steps",
+                   "annotation 'Steps' has 3 value(s); type 'int[2]' takes 2", true},
+        RejectCase{"AnnotationStringForNumber", std::string("float f <float Max = \"ten\";>;\n") + kVS + kPass, "Max",
+                   "value of annotation 'Max' does not fit its type 'float'", true},
+        RejectCase{"ArraySizeNotConstant", std::string("float f[count];\n") + kVS + kPass, "count",
+                   "'count' is not a constant the effect can work out", true},
+        RejectCase{"ArraySizeZeroFromAConstant",
+                   std::string("static const int N = 2;\nfloat f[N - 2];\n") + kVS + kPass, "N - 2",
+                   "array size of 'f' must be a number from 1 to 65536", true},
         RejectCase{"LegacyTypeEvenWithoutStrictness", std::string("sampler2D s;\n") + kVS + kPass, "sampler2D",
                    "type 'sampler2D' is not supported in fx_4_0; use Texture2D and SamplerState", false}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,7 +1,9 @@
 // fxcheck [OPTION]... FILE.fx...: builds each effect headlessly (with the strictness flag unless
 // --no-strict) and prints its techniques, passes (with their stages) and variables, or the compiler's
 // messages. Exits 0 when all built, 1 when one did not, 2 on a usage error.
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +48,56 @@ std::string Stages(const platform::effect::PassDecl& pass) {
     return out.empty() ? "no shaders" : out;
 }
 
+// One annotation as the public interface reads it: "float UIMax = 128", "string UIName = "Gloss"".
+std::string Annotation(ID3D10EffectVariable* a) {
+    D3D10_EFFECT_VARIABLE_DESC d;
+    D3D10_EFFECT_TYPE_DESC t;
+    if (FAILED(a->GetDesc(&d)) || FAILED(a->GetType()->GetDesc(&t))) return "?";
+    std::string text = t.TypeName;
+    text += ' ';
+    text += d.Name;
+    if (t.Elements) {
+        text += '[';
+        text += std::to_string(t.Elements);
+        text += ']';
+    }
+    text += " = ";
+    if (t.Type == D3D10_SVT_STRING) {
+        LPCSTR value = nullptr;
+        a->AsString()->GetString(&value);
+        text += '"';
+        text += platform::EscapeControl(value ? value : "");
+        return text + '"';
+    }
+    UINT count = t.Rows * t.Columns * (t.Elements ? t.Elements : 1);
+    std::vector<std::uint32_t> raw(count);
+    a->GetRawValue(raw.data(), 0, count * 4);
+    for (UINT i = 0; i < count; ++i) {
+        char value[32];
+        float f;
+        std::memcpy(&f, &raw[i], 4);
+        if (t.Type == D3D10_SVT_FLOAT) {
+            std::snprintf(value, sizeof value, "%g", static_cast<double>(f));
+        } else if (t.Type == D3D10_SVT_BOOL) {
+            std::snprintf(value, sizeof value, "%s", raw[i] ? "true" : "false");
+        } else if (t.Type == D3D10_SVT_UINT) {
+            std::snprintf(value, sizeof value, "%u", raw[i]);
+        } else {
+            std::snprintf(value, sizeof value, "%d", static_cast<int>(raw[i]));
+        }
+        text += i ? ", " : count > 1 ? "{" : "";
+        text += value;
+    }
+    return text + (count > 1 ? "}" : "");
+}
+
+template <class T>
+void PrintAnnotations(T* holder, UINT count, const char* indent) {
+    for (UINT i = 0; i < count; ++i) {
+        std::printf("%sannotation %s\n", indent, Annotation(holder->GetAnnotationByIndex(i)).c_str());
+    }
+}
+
 void PrintEffect(ID3D10Effect* effect, const platform::effect::EffectDescription& description) {
     D3D10_EFFECT_DESC desc;
     effect->GetDesc(&desc);
@@ -53,11 +105,13 @@ void PrintEffect(ID3D10Effect* effect, const platform::effect::EffectDescription
         D3D10_TECHNIQUE_DESC td;
         effect->GetTechniqueByIndex(t)->GetDesc(&td);
         std::printf("  technique %u '%s': %u pass(es)\n", t, td.Name, td.Passes);
+        PrintAnnotations(effect->GetTechniqueByIndex(t), td.Annotations, "    ");
         for (UINT p = 0; p < td.Passes; ++p) {
             D3D10_PASS_DESC pd;
             effect->GetTechniqueByIndex(t)->GetPassByIndex(p)->GetDesc(&pd);
             std::printf("    pass %u '%s': %s; input signature %zu bytes\n", p, pd.Name,
                         Stages(description.techniques[t].passes[p]).c_str(), pd.IAInputSignatureSize);
+            PrintAnnotations(effect->GetTechniqueByIndex(t)->GetPassByIndex(p), pd.Annotations, "      ");
         }
     }
     for (UINT v = 0; v < desc.GlobalVariables; ++v) {
@@ -72,6 +126,7 @@ void PrintEffect(ID3D10Effect* effect, const platform::effect::EffectDescription
         if (vd.Semantic) std::printf(", semantic %s", vd.Semantic);
         if (type.Class != D3D10_SVC_OBJECT) std::printf(", %u bytes at offset %u", type.UnpackedSize, vd.BufferOffset);
         std::printf("\n");
+        PrintAnnotations(variable, vd.Annotations, "    ");
     }
 }
 

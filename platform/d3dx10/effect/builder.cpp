@@ -225,7 +225,7 @@ std::shared_ptr<const TypeLayout> ObjectType(const std::string& typeName, Variab
     return t;
 }
 
-std::shared_ptr<const TypeLayout> AnnotationType(const std::string& typeName) {
+std::shared_ptr<const TypeLayout> AnnotationType(const std::string& typeName, std::uint32_t elements) {
     if (typeName == "string") return ObjectType(typeName, VariableKind::String);
     auto t = std::make_shared<TypeLayout>();
     t->name = typeName;
@@ -252,7 +252,13 @@ std::shared_ptr<const TypeLayout> AnnotationType(const std::string& typeName) {
     }
     // Annotations are stored tightly, one component after another.
     t->elementSize = t->size = 4 * t->rows * t->columns;
-    return t;
+    if (elements == 0) return t;
+    auto array = std::make_shared<TypeLayout>(*t);
+    array->element = t;
+    array->elements = elements;
+    array->arrayStride = t->elementSize;
+    array->size = t->elementSize * elements;
+    return array;
 }
 
 bool WriteInitialValue(const TypeLayout& type, const ConstantValue& value, std::uint32_t offset,

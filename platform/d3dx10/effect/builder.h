@@ -37,8 +37,9 @@ bool BuildEffect(const std::string& fileName, const std::string& contents, const
 
 // The type of an object variable (texture, sampler, state, shader, string) or annotation.
 std::shared_ptr<const TypeLayout> ObjectType(const std::string& typeName, VariableKind kind);
-// The type an annotation's type name describes (float, float4, int, bool, string, ...).
-std::shared_ptr<const TypeLayout> AnnotationType(const std::string& typeName);
+// The type an annotation's type name describes (float, float4, int, bool, string, ...), an array of
+// `elements` of them when that is not 0.
+std::shared_ptr<const TypeLayout> AnnotationType(const std::string& typeName, std::uint32_t elements = 0);
 
 // Writes `value` into `bytes` at `offset` for a value of type `type`. False (with `error`) when the
 // count of numbers does not fit: one number fills every component, otherwise the counts must match.

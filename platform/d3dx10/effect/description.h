@@ -25,6 +25,7 @@ struct ConstantValue {
 struct Annotation {
     std::string typeName;  // as written: float, float4, int, bool, string, ...
     std::string name;
+    std::uint32_t elements = 0;  // 0 when not an array
     ConstantValue value;
     Location where;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <set>
+#include <unordered_map>
 
 #include "platform/d3dx10/effect/lexer.h"
 #include "platform/d3dx10/effect/state_blocks.h"
@@ -117,7 +118,12 @@ public:
 
 private:
     Location At(const Token& t) const { return source_.Where(t.line, t.column); }
-    [[noreturn]] void Fail(const Token& t, const std::string& text) { diagnostics_.Fatal(At(t), text); }
+    // Reading ahead for a value (a static const) may fail without a word: the compiler has the last say.
+    struct NotConstant {};
+    [[noreturn]] void Fail(const Token& t, const std::string& text) {
+        if (speculative_) throw NotConstant{};
+        diagnostics_.Fatal(At(t), text);
+    }
     std::string Shown(const Token& t) const {
         return t.kind == Token::Kind::End ? "the end of the file" : "'" + t.text + "'";
     }
@@ -250,12 +256,13 @@ private:
 
     void Declaration(int constantBuffer) {
         const Token& first = ts_.Peek();
-        bool isStatic = false;
+        bool isStatic = false, isConst = false;
         std::vector<const Token*> blank;  // modifiers the shader compiler must not see
         bool explicitPacking = false;
         while (ts_.Peek().IsIdentifier() && IsModifier(ts_.Peek().text)) {
             const Token& m = ts_.Next();
             if (m.Is("static")) isStatic = true;
+            if (m.Is("const")) isConst = true;
             if (m.Is("row_major") || m.Is("column_major")) explicitPacking = true;
             if (m.Is("shared") || m.Is("const")) blank.push_back(&m);
         }
@@ -281,7 +288,9 @@ private:
         const Token& nameToken = ExpectIdentifier(("a name after '" + type + "'").c_str());
         if (ts_.Peek().Is("(")) return Function(nameToken);
         if (isStatic) {
-            // The shader's own constants: not effect variables, left to the compiler untouched.
+            // The shader's own constants: not effect variables, left to the compiler untouched; their
+            // values are kept where they can be worked out, for array sizes and initial values.
+            if (isConst && constantBuffer == 0) RememberConstant(nameToken);
             while (!ts_.Peek().Is(";")) {
                 if (ts_.AtEnd()) Fail(first, "expected ';' after the declaration");
                 if (ts_.Peek().Is("{")) {
@@ -318,6 +327,38 @@ private:
         }
     }
 
+    void RememberConstant(const Token& name) {
+        std::size_t start = ts_.Position();
+        speculative_ = true;
+        try {
+            double elements = 0;
+            while (ts_.Peek().Is("[")) elements = ArraySize(name.text, elements);
+            Expect("=");
+            ConstantValue value = Constant();
+            if (value.kind == ConstantValue::Kind::Numbers && (ts_.Peek().Is(";") || ts_.Peek().Is(","))) {
+                constants_[name.text] = std::move(value.numbers);
+            }
+        } catch (const NotConstant&) {
+        }
+        speculative_ = false;
+        ts_.Seek(start);
+    }
+
+    // One "[size]" after a name: a whole number, or a constant expression that gives one. Returns the
+    // element count so far.
+    double ArraySize(const std::string& name, double elements) {
+        Expect("[");
+        const Token& size = ts_.Peek();
+        std::vector<double> n = Sum(0);
+        if (n.size() != 1 || n[0] != std::floor(n[0]) || n[0] < 1 || n[0] > kMaxArrayElements) {
+            Fail(size, "array size of '" + name + "' must be a number from 1 to 65536");
+        }
+        elements = elements == 0 ? n[0] : elements * n[0];
+        if (elements > kMaxArrayElements) Fail(size, "array '" + name + "' is too large");
+        Expect("]");
+        return elements;
+    }
+
     void Declarator(const Token& nameToken, const std::string& type, VariableKind kind, int constantBuffer) {
         Variable v;
         v.name = nameToken.text;
@@ -326,17 +367,7 @@ private:
         v.where = At(nameToken);
         ResetState(v);
         double elements = 0;
-        while (ts_.Peek().Is("[")) {
-            ts_.Next();
-            const Token& size = ts_.Next();
-            double n = 0;
-            if (size.kind != Token::Kind::Number || !WholeNumber(size.text, n) || n < 1 || n > kMaxArrayElements) {
-                Fail(size, "array size of '" + v.name + "' must be a number from 1 to 65536");
-            }
-            elements = elements == 0 ? n : elements * n;
-            if (elements > kMaxArrayElements) Fail(size, "array '" + v.name + "' is too large");
-            Expect("]");
-        }
+        while (ts_.Peek().Is("[")) elements = ArraySize(v.name, elements);
         v.elements = static_cast<std::uint32_t>(elements);
         if (v.elements > 0 && kind != VariableKind::Numeric) {
             Fail(nameToken, "arrays of '" + type + "' are not supported");
@@ -453,6 +484,23 @@ private:
         }
     }
 
+    // The number of values one element of an annotation type holds: 1 for string and the scalars,
+    // N for a vector, R x C for a matrix; 0 for a type annotations cannot have.
+    static std::uint32_t AnnotationComponents(const std::string& type) {
+        if (type == "string") return 1;
+        for (const char* base : {"float", "half", "double", "int", "uint", "dword", "bool"}) {
+            std::string b = base;
+            if (type.rfind(b, 0) != 0) continue;
+            std::string dims = type.substr(b.size());
+            auto digit = [](char c) { return c >= '1' && c <= '4'; };
+            if (dims.empty()) return 1;
+            if (dims.size() == 1 && digit(dims[0])) return static_cast<std::uint32_t>(dims[0] - '0');
+            if (dims.size() == 3 && digit(dims[0]) && dims[1] == 'x' && digit(dims[2]))
+                return static_cast<std::uint32_t>((dims[0] - '0') * (dims[2] - '0'));
+        }
+        return 0;
+    }
+
     std::vector<Annotation> Annotations() {
         const Token& open = Expect("<");
         std::vector<Annotation> list;
@@ -461,15 +509,36 @@ private:
             Annotation a;
             const Token& type = ExpectIdentifier("an annotation type");
             a.typeName = type.text;
+            std::uint32_t components = AnnotationComponents(a.typeName);
+            if (components == 0) Fail(type, "'" + a.typeName + "' is not a type annotations can have");
             const Token& name = ExpectIdentifier("an annotation name");
             a.name = name.text;
             a.where = At(name);
+            double elements = 0;
+            while (ts_.Peek().Is("[")) elements = ArraySize(a.name, elements);
+            a.elements = static_cast<std::uint32_t>(elements);
+            if (a.elements > 0 && a.typeName == "string")
+                Fail(name, "annotation '" + a.name + "': arrays of strings are not supported");
             Expect("=");
             a.value = Constant();
             Expect(";");
             bool isString = a.value.kind == ConstantValue::Kind::String;
+            if (a.value.kind == ConstantValue::Kind::Name && a.typeName.rfind("bool", 0) == 0) {
+                // TRUE and FALSE, as state blocks write them.
+                if (SameNoCase(a.value.text, "true") || SameNoCase(a.value.text, "false")) {
+                    a.value.numbers = {SameNoCase(a.value.text, "true") ? 1.0 : 0.0};
+                    a.value.kind = ConstantValue::Kind::Numbers;
+                }
+            }
             if (isString != (a.typeName == "string") || a.value.kind == ConstantValue::Kind::Name) {
                 Fail(name, "value of annotation '" + a.name + "' does not fit its type '" + a.typeName + "'");
+            }
+            std::size_t needed = std::size_t{components} * std::max<std::uint32_t>(a.elements, 1);
+            if (!isString && a.value.numbers.size() != 1 && a.value.numbers.size() != needed) {
+                Fail(name, "annotation '" + a.name + "' has " + std::to_string(a.value.numbers.size()) +
+                               " value(s); type '" + a.typeName +
+                               (a.elements ? "[" + std::to_string(a.elements) + "]" : "") + "' takes " +
+                               std::to_string(needed));
             }
             list.push_back(std::move(a));
         }
@@ -510,15 +579,21 @@ private:
         ConstantValue value;
         const Token& t = ts_.Peek();
         value.where = At(t);
-        if (t.kind == Token::Kind::String) {
+        // A string, split over adjacent literals, perhaps in parentheses (a macro written "(NAME)").
+        std::size_t parentheses = 0;
+        while (ts_.Peek(parentheses).Is("(")) ++parentheses;
+        if (ts_.Peek(parentheses).kind == Token::Kind::String) {
+            for (std::size_t i = 0; i < parentheses; ++i) ts_.Next();
             value.kind = ConstantValue::Kind::String;
             while (ts_.Peek().kind == Token::Kind::String) {
                 const std::string& s = ts_.Next().text;
                 if (s.size() >= 2) value.text += s.substr(1, s.size() - 2);
             }
+            for (std::size_t i = 0; i < parentheses; ++i) Expect(")");
             return value;
         }
-        if (t.IsIdentifier() && !ts_.Peek(1).Is("(") && !SameNoCase(t.text, "true") && !SameNoCase(t.text, "false")) {
+        if (t.IsIdentifier() && !ts_.Peek(1).Is("(") && !SameNoCase(t.text, "true") && !SameNoCase(t.text, "false") &&
+            constants_.count(t.text) == 0) {
             value.kind = ConstantValue::Kind::Name;
             value.text = ts_.Next().text;
             return value;
@@ -586,6 +661,11 @@ private:
         }
         if (SameNoCase(t.text, "true")) return {1};
         if (SameNoCase(t.text, "false")) return {0};
+        if (t.IsIdentifier() && !ts_.Peek().Is("(")) {
+            auto it = constants_.find(t.text);
+            if (it == constants_.end()) Fail(t, "'" + t.text + "' is not a constant the effect can work out");
+            return it->second;
+        }
         if (t.Is("(")) {
             auto v = Sum(depth);
             Expect(")");
@@ -808,6 +888,9 @@ private:
     std::vector<std::pair<std::string, Location>> entries_;
     std::vector<PackingPragma> packing_;
     std::vector<std::pair<std::size_t, const char*>> insertions_;  // in offset order
+    // File-scope static consts whose values the front end could work out, for array sizes and values.
+    std::unordered_map<std::string, std::vector<double>> constants_;
+    bool speculative_ = false;
 };
 
 }  // namespace

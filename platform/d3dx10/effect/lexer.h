@@ -59,6 +59,9 @@ public:
         return true;
     }
     bool AtEnd() const { return Peek().kind == Token::Kind::End; }
+    // For reading ahead and coming back: where the stream stands, and a return there.
+    std::size_t Position() const { return pos_; }
+    void Seek(std::size_t position) { pos_ = position < tokens_.size() ? position : tokens_.size() - 1; }
     // The token before the current one (the last one read).
     const Token& Previous() const { return tokens_[pos_ > 0 ? pos_ - 1 : 0]; }
 

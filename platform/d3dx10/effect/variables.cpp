@@ -391,7 +391,7 @@ ID3D10EffectVariable* EffectStore::MakeAnnotation(const Annotation& a) {
     VariableData data;
     data.name = a.name;
     data.flags = D3D10_EFFECT_VARIABLE_ANNOTATION;
-    data.type = AnnotationType(a.typeName);
+    data.type = AnnotationType(a.typeName, a.elements);
     data.readOnly = true;
     if (a.value.kind == ConstantValue::Kind::String) {
         data.text = a.value.text;
