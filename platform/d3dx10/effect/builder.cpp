@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/d3dx10/effect/compiler_thread.h"
 #include "platform/d3dx10/effect/front_end.h"
 #include "platform/d3dx10/effect/glsl_emitter.h"
 #include "platform/d3dx10/effect/numbers.h"
@@ -289,11 +290,19 @@ bool WriteInitialValue(const TypeLayout& type, const ConstantValue& value, std::
 
 bool BuildEffect(const std::string& fileName, const std::string& contents, const BuildOptions& options,
                  Diagnostics& diagnostics, BuiltEffect& out) {
-    try {
-        return Builder(options, diagnostics).Run(fileName, contents, out);
-    } catch (const BuildAborted&) {
+    bool built = false;
+    auto build = [&] {
+        try {
+            built = Builder(options, diagnostics).Run(fileName, contents, out);
+        } catch (const BuildAborted&) {
+            built = false;
+        }
+    };
+    if (!RunOnCompilerStack(build)) {
+        diagnostics.FileError(fileName, "cannot start the shader compiler's thread");
         return false;
     }
+    return built;
 }
 
 }  // namespace platform::effect

@@ -8,12 +8,13 @@
 #include <unordered_map>
 
 #include "platform/d3dx10/effect/lexer.h"
+#include "platform/d3dx10/effect/nesting.h"
 #include "platform/d3dx10/effect/state_blocks.h"
 
 namespace platform::effect {
 namespace {
 
-constexpr int kMaxValueDepth = 64;
+constexpr int kMaxValueDepth = kMaxNestingDepth;
 constexpr double kMaxArrayElements = 65536;
 
 bool IsModifier(const std::string& s) {
@@ -900,6 +901,7 @@ EffectDescription ParseEffect(const PreprocessedSource& source, const FrontEndOp
     std::vector<PackingPragma> packing;
     auto tokens = Lex(source, diagnostics, &packing);
     if (diagnostics.HasErrors()) throw BuildAborted();
+    CheckNesting(tokens, source, diagnostics);
     return Parser(source, options, diagnostics, tokens, std::move(packing)).Run();
 }
 
