@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -178,8 +179,9 @@ struct Scene {
         D3D10_VIEWPORT vp = {0, 0, 64, 64, 0, 1};
         d->RSSetViewports(1, &vp);
         // Position, normal, texture coordinate: the layout of the demonstration's meshes.
-        const float triangle[] = {-0.5f, -0.5f, 0.5f, 0, 0,    -1,    0,    0, 0, 0.5f, 0.5f, 0,
-                                  0,     -1,    0,    0, 0.5f, -0.5f, 0.5f, 0, 0, -1,   0,    0};
+        // A few pixels: the draws measure the path to the rasteriser and its waits, not pixel shading.
+        const float triangle[] = {-0.05f, -0.05f, 0.5f, 0, 0,     -1,     0,    0, 0, 0.05f, 0.5f, 0,
+                                  0,      -1,     0,    0, 0.05f, -0.05f, 0.5f, 0, 0, -1,    0,    0};
         D3D10_BUFFER_DESC bd = {sizeof triangle, D3D10_USAGE_DEFAULT, D3D10_BIND_VERTEX_BUFFER, 0, 0};
         D3D10_SUBRESOURCE_DATA data = {triangle, 0, 0};
         d->CreateBuffer(&bd, &data, &vertices);
@@ -247,15 +249,18 @@ void ApplyAndDrawOneMatrixChanged(benchmark::State& state) {
     glFinish();
 }
 
-// The baseline: the same triangle with a plain GL program, vertex array and framebuffer.
-void BareGLDraw(benchmark::State& state) {
+// The baseline: the same triangle with a plain GL program, vertex array and framebuffer; with
+// `changeMatrix` the program's transform (a plain uniform) changes before every draw, as the effect's
+// matrix does in ApplyAndDrawOneMatrixChanged.
+void BareGL(benchmark::State& state, bool changeMatrix) {
     Device();
     std::array<std::string, kStageCount> glsl = {
-        "#version 450\nlayout(location = 0) in vec3 p;\nvoid main() { gl_Position = vec4(p, 1.0); }\n", "",
-        "#version 450\nlayout(location = 0) out vec4 c;\nvoid main() { c = vec4(1.0); }\n"};
+        "#version 450\nlayout(location = 0) in vec3 p;\nlayout(location = 0) uniform mat4 t;\n"
+        "void main() { gl_Position = t * vec4(p, 1.0); }\n",
+        "", "#version 450\nlayout(location = 0) out vec4 c;\nvoid main() { c = vec4(1.0); }\n"};
     std::string log;
     GLuint program = LinkProgram(glsl, log);
-    const float triangle[] = {-0.5f, -0.5f, 0.5f, 0, 0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
+    const float triangle[] = {-0.05f, -0.05f, 0.5f, 0, 0.05f, 0.5f, 0.05f, -0.05f, 0.5f};
     GLuint buffer = 0, vao = 0, texture = 0, fbo = 0;
     glCreateBuffers(1, &buffer);
     glNamedBufferStorage(buffer, sizeof triangle, triangle, 0);
@@ -270,7 +275,13 @@ void BareGLDraw(benchmark::State& state) {
     glNamedFramebufferTexture(fbo, GL_COLOR_ATTACHMENT0, texture, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
     glViewport(0, 0, 64, 64);
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    glProgramUniformMatrix4fv(program, 0, 1, GL_FALSE, m);
     for (auto _ : state) {
+        if (changeMatrix) {
+            m[12] = m[12] == 0 ? 0.01f : 0;
+            glProgramUniformMatrix4fv(program, 0, 1, GL_FALSE, m);
+        }
         glUseProgram(program);
         glBindVertexArray(vao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -287,6 +298,9 @@ void BareGLDraw(benchmark::State& state) {
     platform::d3d10::InvalidateState(Device());
 }
 
+void BareGLDraw(benchmark::State& state) { BareGL(state, false); }
+void BareGLDrawOneMatrixChanged(benchmark::State& state) { BareGL(state, true); }
+
 BENCHMARK(BuildPreprocess)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BuildFrontEnd)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BuildGlslang)->Unit(benchmark::kMillisecond);
@@ -294,6 +308,7 @@ BENCHMARK(BuildSpirvCross)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildGlLink)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildWholeEffect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareGLDraw)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BareGLDrawOneMatrixChanged)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(ApplyAndDrawUnchanged)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(ApplyOnlyUnchanged)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ApplyAndDrawOneMatrixChanged)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -307,7 +322,15 @@ public:
         for (const Run& run : runs) {
             bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
             bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (single || median) times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            if (single || median) {
+                times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
+                realTimes_[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+            // Any allocation in a repetition of Apply and draw fails the run.
+            if (run.run_type == Run::RT_Iteration && run.run_name.function_name.rfind("ApplyAndDraw", 0) == 0) {
+                auto found = run.counters.find("allocations/iter");
+                if (found != run.counters.end() && found->second.value > 0) allocated_ = true;
+            }
         }
     }
     void Finalize() override {
@@ -330,10 +353,20 @@ public:
             std::printf("Apply + draw / bare GL bind + draw (CPU time): unchanged %.2f, one matrix changed %.2f\n",
                         times_["ApplyAndDrawUnchanged"] / bare, times_["ApplyAndDrawOneMatrixChanged"] / bare);
         }
+        // With the same matrix change on both sides, in wall time: a wait on the driver shows there.
+        double bareChanged = realTimes_["BareGLDrawOneMatrixChanged"];
+        if (bareChanged > 0) {
+            std::printf("Apply + draw one matrix changed/bare GL with the same change: %.3f\n",
+                        realTimes_["ApplyAndDrawOneMatrixChanged"] / bareChanged);
+        }
+        std::printf("Apply + draw allocations per iteration: %s\n", allocated_ ? "some (fails)" : "0");
     }
 
+    bool Allocated() const { return allocated_; }
+
 private:
-    std::map<std::string, double> times_;
+    std::map<std::string, double> times_, realTimes_;
+    bool allocated_ = false;
 };
 
 }  // namespace
@@ -343,5 +376,5 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return reporter.Allocated() ? 1 : 0;
 }

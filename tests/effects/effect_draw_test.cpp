@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdlib>
 
 #include "platform/d3dx10/effect/statistics.h"
 #include "tests/effects/effect_fixture.h"
@@ -117,6 +119,41 @@ TEST_F(EffectDraw, ApplyUploadsOnlyWhatChanged) {
     pass->Apply(0);
     pass->Apply(0);
     EXPECT_EQ(platform::effect::ConstantBufferUploads(), before + 1);
+}
+
+// Every draw reads the constants it was given, even when far more draws are in flight than the constant
+// buffer's ring has regions: a region written again too soon would show another cell's colour.
+TEST_F(EffectDraw, EachOfAThousandDrawsSeesItsOwnConstants) {
+    auto effect = Load("draw/transform.fx");
+    ASSERT_TRUE(effect);
+    auto target = MakeTarget(64, 64);
+    Bind(target);
+    Clear(target);
+    auto pass = effect->GetTechniqueByIndex(0)->GetPassByIndex(0);
+    auto matrix = effect->GetVariableByName("columnMatrix")->AsMatrix();
+    auto colour = effect->GetVariableByName("colour")->AsVector();
+    const std::vector<float> square = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    constexpr int kCells = 32;  // a side of two pixels each
+    constexpr float kCell = 2.0f / kCells;
+    for (int i = 0; i < kCells * kCells; ++i) {
+        const int column = i % kCells, row = i / kCells;
+        ASSERT_EQ(matrix->SetMatrix(Place(kCell, -1 + column * kCell, -1 + row * kCell)), S_OK);
+        const float rgba[4] = {column / float(kCells - 1), row / float(kCells - 1), 0.5f, 1};
+        ASSERT_EQ(colour->SetFloatVector(rgba), S_OK);
+        Draw(pass, square);
+    }
+    auto image = testsupport::Read(target.texture.get());
+    int wrong = 0;
+    for (int i = 0; i < kCells * kCells; ++i) {
+        const int column = i % kCells, row = i / kCells;
+        const Pixel p = PixelOf(-1 + (column + 0.5f) * kCell, -1 + (row + 0.5f) * kCell);
+        const int red = int(std::lround(255.0 * column / (kCells - 1)));
+        const int green = int(std::lround(255.0 * row / (kCells - 1)));
+        if (std::abs(image.At(p.x, p.y)[0] - red) > 1 || std::abs(image.At(p.x, p.y)[1] - green) > 1) {
+            if (++wrong <= 5) ADD_FAILURE() << "cell " << column << "," << row << " shows another draw's colour";
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(EffectDraw, TextureCubeVariableSamplesACubeView) {

@@ -52,12 +52,11 @@ public:
         d3d10::SetProgram(device_, program_, inputs_);
         for (const auto& b : buffers_) {
             if (b.store->dirty) {
-                glNamedBufferSubData(b.store->glBuffer, 0, static_cast<GLsizeiptr>(b.store->bytes.size()),
-                                     b.store->bytes.data());
+                b.store->ring.Upload(b.store->bytes.data());
                 b.store->dirty = false;
                 ++uploads;
             }
-            glBindBufferBase(GL_UNIFORM_BUFFER, b.binding, b.store->glBuffer);
+            b.store->ring.Bind(b.binding);
         }
         for (const auto& u : units_) {
             d3d10::BindShaderResource(device_, u.unit, *u.view);
@@ -145,7 +144,7 @@ EffectObject::~EffectObject() {
     }
     for (auto program : programs_) glDeleteProgram(program);
     for (auto* b : buffers_) {
-        if (b && b->glBuffer) glDeleteBuffers(1, &b->glBuffer);
+        if (b) b->ring.Destroy();
     }
 }
 
@@ -166,12 +165,11 @@ HRESULT EffectObject::Initialize(BuiltEffect built, Diagnostics& diagnostics) {
     const auto& d = description_;
     for (std::size_t b = 0; b < d.constantBuffers.size(); ++b) {
         BufferStore* store = store_.MakeBuffer(std::move(built.buffers[b]));
-        if (!store->bytes.empty()) {
-            glCreateBuffers(1, &store->glBuffer);
-            glNamedBufferStorage(store->glBuffer, static_cast<GLsizeiptr>(store->bytes.size()), store->bytes.data(),
-                                 GL_DYNAMIC_STORAGE_BIT);
+        if (!store->bytes.empty() && !store->ring.Create(store->bytes.size(), store->bytes.data())) {
+            diagnostics.Error(Location{}, "cannot make the GL buffer of constant buffer " + d.constantBuffers[b].name);
+            return E_OUTOFMEMORY;
         }
-        store->dirty = false;  // the initial values went up with the storage
+        store->dirty = false;  // the initial values went up with the ring
         buffers_.push_back(store);
     }
     std::vector<ID3D10EffectConstantBuffer*> bufferViews;
@@ -248,7 +246,7 @@ HRESULT EffectObject::Initialize(BuiltEffect built, Diagnostics& diagnostics) {
                 programs_.push_back(pass->program_);
             }
             for (auto b : program.constantBuffers) {
-                if (buffers_[b]->glBuffer) pass->buffers_.push_back({b, buffers_[b]});
+                if (buffers_[b]->ring.Live()) pass->buffers_.push_back({b, buffers_[b]});
             }
             for (const auto& tb : program.textures) {
                 ID3D10SamplerState* sampler =

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/d3dx10/effect/buffer_ring.h"
 #include "platform/d3dx10/effect/description.h"
 #include "platform/d3dx10/effect/reflection.h"
 #include "platform/d3dx10effect.h"
@@ -18,7 +19,7 @@ namespace platform::effect {
 // A constant buffer's bytes as the shaders will see them, and whether the GL copy is behind.
 struct BufferStore {
     std::vector<std::uint8_t> bytes;
-    unsigned glBuffer = 0;
+    BufferRing ring;
     bool dirty = true;
 };
 
