@@ -45,7 +45,9 @@ HRESULT Adapter::GetDesc(DXGI_ADAPTER_DESC* desc) {
         desc->Description[i] = c < 0x80 ? WCHAR(c) : WCHAR('?');
     }
     desc->Description[length] = 0;
-    desc->VendorId = VendorIdOf(renderer_.vendor);
+    // The driver's identifiers where it gives them; otherwise the vendor its name says.
+    desc->VendorId = renderer_.vendorId ? renderer_.vendorId : VendorIdOf(renderer_.vendor);
+    desc->DeviceId = renderer_.deviceId;
     desc->DedicatedVideoMemory = SIZE_T(renderer_.dedicatedVideoMemory);
     desc->AdapterLuid = LUID{index_ + 1, 0};
     return S_OK;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
+#include <epoxy/glx.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -282,16 +283,37 @@ void SwapWindow() {
 
 namespace {
 
-// What the current context reports about itself.
-ContextInfo DescribeCurrent() {
+// Mesa's renderer query through GLX, for SDL's context on an X display: the video memory in MiB,
+// whether it is system memory, and the PCI identifiers (all ones where the driver has none).
+void QueryMesaRenderer(ContextInfo& described) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!current.sdl || !driver || SDL_strcmp(driver, "x11") != 0 || !glXGetCurrentContext()) return;
+    Display* display = glXGetCurrentDisplay();
+    if (!display || !epoxy_has_glx_extension(display, DefaultScreen(display), "GLX_MESA_query_renderer")) return;
+    unsigned values[3] = {};  // the widest answer is three values
+    if (glXQueryCurrentRendererIntegerMESA(GLX_RENDERER_VIDEO_MEMORY_MESA, values))
+        described.dedicatedVideoMemory = std::uint64_t(values[0]) << 20;
+    if (glXQueryCurrentRendererIntegerMESA(GLX_RENDERER_UNIFIED_MEMORY_ARCHITECTURE_MESA, values))
+        described.unifiedMemory = values[0] != 0;
+    if (glXQueryCurrentRendererIntegerMESA(GLX_RENDERER_VENDOR_ID_MESA, values) && values[0] != 0xFFFFFFFFu)
+        described.vendorId = values[0];
+    if (glXQueryCurrentRendererIntegerMESA(GLX_RENDERER_DEVICE_ID_MESA, values) && values[0] != 0xFFFFFFFFu)
+        described.deviceId = values[0];
+}
+
+// What the current context reports about itself; `own` is the process's context (not a probe of an
+// EGL device), the only one the window system's renderer query can speak for.
+ContextInfo DescribeCurrent(bool own) {
     ContextInfo described;
     described.renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     described.vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    if (own) QueryMesaRenderer(described);
+    // The vendors' own queries give the dedicated memory proper; they win over Mesa's figure.
     if (epoxy_has_gl_extension("GL_NVX_gpu_memory_info")) {
         GLint kilobytes = 0;
         glGetIntegerv(GL_GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX, &kilobytes);
         described.dedicatedVideoMemory = std::uint64_t(kilobytes) * 1024;
-    } else if (epoxy_has_gl_extension("GL_ATI_meminfo")) {
+    } else if (epoxy_has_gl_extension("GL_ATI_meminfo") && described.dedicatedVideoMemory == 0) {
         // The closest this extension comes to a size: the free texture memory of the pool, in kilobytes.
         GLint values[4] = {};
         glGetIntegerv(GL_TEXTURE_FREE_MEMORY_ATI, values);
@@ -319,7 +341,7 @@ std::vector<ContextInfo> DescribeEglDevices() {
             EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
             if (context != EGL_NO_CONTEXT) {
                 if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
-                    found.push_back(DescribeCurrent());
+                    found.push_back(DescribeCurrent(false));
                 eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
                 eglDestroyContext(display, context);
             }
@@ -366,7 +388,7 @@ const ContextInfo& Info() {
         info = ContextInfo{};
         return info;
     }
-    info = DescribeCurrent();
+    info = DescribeCurrent(true);
     infoRead = true;
     return info;
 }

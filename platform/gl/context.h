@@ -12,6 +12,9 @@ struct ContextInfo {
     std::string renderer;                    // GL_RENDERER
     std::string vendor;                      // GL_VENDOR
     std::uint64_t dedicatedVideoMemory = 0;  // bytes the driver reports, 0 when it reports nothing
+    bool unifiedMemory = false;              // the driver says its video memory is system memory
+    std::uint32_t vendorId = 0;              // PCI identifiers the driver gives, 0 when it gives none
+    std::uint32_t deviceId = 0;
 };
 
 // Makes a context current on this thread. `sdlWindow` is an SDL_Window* created with SDL_WINDOW_OPENGL,

@@ -260,7 +260,9 @@ bool WriteStatsCsv(const std::string& path) {
 void InstallSignalHandlers() {
     struct sigaction action {};
     action.sa_handler = OnSignal;
+    // Each waits for the other's handler, so a second signal is always seen as the second.
     sigemptyset(&action.sa_mask);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, number);
     for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
 }
 

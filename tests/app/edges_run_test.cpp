@@ -3,6 +3,7 @@
 // system's own behaviour (its exit code, what it runs) stays as it is.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
@@ -163,7 +164,7 @@ TEST(EdgesRun, ASecondSignalOfAnyKindEndsTheRunAtOnce) {
     const std::pair<int, int> pairs[] = {{SIGHUP, SIGTERM}, {SIGINT, SIGINT}, {SIGTERM, SIGHUP}};
     for (auto [first, second] : pairs) {
         RunningProgram program(Demo({"--headless", "--stats"}), kDataDir);
-        ASSERT_TRUE(program.WaitUntilHandling(first));
+        ASSERT_TRUE(program.WaitUntilHandling(first) && program.WaitUntilHandling(second));
         program.Signal(first);
         // Sent together, two signals may be delivered in either order, or as one when they are the same.
         ASSERT_TRUE(program.WaitUntilDelivered(first));
@@ -201,6 +202,15 @@ TEST(EdgesRun, FirstCallsInAnyOrderWorkOnADisplayAndHeadless) {
         EXPECT_EQ(Stat(o.out, "live objects"), "0") << order;
         EXPECT_TRUE(std::regex_match(Stat(o.out, "title"), std::regex(".+ VRAM: [0-9]+ MB"))) << o.out;
         EXPECT_EQ(o.err.find("BadAccess"), std::string::npos) << o.err;
+        // Xvfb renders with llvmpipe, whose renderer query reports the machine's memory as its video
+        // memory (unified): the title carries that figure, not 0.
+        std::smatch m;
+        std::string title = Stat(o.out, "title");
+        if (title.rfind("llvmpipe", 0) == 0 && std::regex_search(title, m, std::regex("VRAM: ([0-9]+) MB"))) {
+            unsigned long long mebibytes =
+                (unsigned long long)sysconf(_SC_PHYS_PAGES) * (unsigned long long)sysconf(_SC_PAGESIZE) >> 20;
+            EXPECT_EQ(m[1], std::to_string(mebibytes)) << order;
+        }
     }
 }
 

@@ -25,14 +25,15 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+DXGI_ADAPTER_DESC adapterDesc = {};
+
 std::string Title() {
     IDXGIAdapter* adapter = GetAdapter(0);
     if (!adapter) return "no adapter";
-    DXGI_ADAPTER_DESC desc = {};
-    adapter->GetDesc(&desc);
+    adapter->GetDesc(&adapterDesc);
     adapter->Release();
-    return platform::win32::ToUtf8(desc.Description) + " VRAM: " + std::to_string(desc.DedicatedVideoMemory / 1048576) +
-           " MB";
+    return platform::win32::ToUtf8(adapterDesc.Description) +
+           " VRAM: " + std::to_string(adapterDesc.DedicatedVideoMemory / 1048576) + " MB";
 }
 
 HWND OpenWindow() {
@@ -85,7 +86,8 @@ int main(int argc, char** argv) {
     device.Release();
     if (bare) bare->Release();
     DestroyWindow(window);
-    std::printf("title: %s\nframes: %u\nheadless: %d\nlive objects: %d\n", title.c_str(), frames,
-                platform::win32::IsHeadless(), platform::LiveObjectCount());
+    std::printf("title: %s\nvendor id: 0x%04X\ndevice id: 0x%04X\nframes: %u\nheadless: %d\nlive objects: %d\n",
+                title.c_str(), adapterDesc.VendorId, adapterDesc.DeviceId, frames, platform::win32::IsHeadless(),
+                platform::LiveObjectCount());
     return created ? 0 : 1;
 }
