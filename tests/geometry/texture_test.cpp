@@ -14,6 +14,7 @@
 #include "geometry/texture.h"
 #include "platform/d3dx10tex.h"
 #include "platform/testing.h"
+#include "tests/support/reasons.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -334,26 +335,39 @@ TEST_F(TextureTest, FailuresMakeNoView) {
     std::vector<std::uint8_t> png = {0x89, 'P',  'N',  'G',  '\r', '\n', 0x1A, '\n', 0,    0, 0, 13, 'I', 'H', 'D',
                                      'R',  0x7F, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 8, 6, 0,  0,   0};
     std::string hugePng = WriteFile("huge.png", png);
+    // Whole to the reader, but not in whole 4 x 4 blocks: the device refuses it inside the load.
+    DdsSpec partBlocks{6, 8, 1, 0x4, kDxt1};
+    std::string blocksDds = WriteFile("part_blocks.dds", Dds(partBlocks, std::vector<std::uint8_t>(32)));
 
     struct Row {
         const char* what;
         std::string path;
         HRESULT expected;
+        std::string reason;  // after "D3DX10CreateShaderResourceViewFromFileA: "
     };
+    const std::string missing = geometrytest::kFixtures + "textures/none.png";
     const Row rows[] = {
-        {"missing file", geometrytest::kFixtures + "textures/none.png", D3D10_ERROR_FILE_NOT_FOUND},
-        {"not an image", text, E_FAIL},
-        {"DDS shorter than its header says", shortDds, E_FAIL},
-        {"DDS of 2^31 pixels a side", hugeDds, E_FAIL},
-        {"DDS with more mip levels than its size allows", mipsDds, E_FAIL},
-        {"DDS with two faces of a cube", cubeDds, E_FAIL},
-        {"DDS with channel masks across bytes", masksDds, E_FAIL},
-        {"PNG claiming 2^31 pixels a side", hugePng, E_FAIL},
+        {"missing file", missing, D3D10_ERROR_FILE_NOT_FOUND, "cannot open '" + missing + "'"},
+        {"not an image", text, E_FAIL, "'" + text + "': "},
+        {"DDS shorter than its header says", shortDds, E_FAIL,
+         "'" + shortDds + "': DDS data shorter than its header says: 63 bytes for the 64 it describes"},
+        {"DDS of 2^31 pixels a side", hugeDds, E_FAIL, "'" + hugeDds + "': DDS size 2147483647 x 2147483647"},
+        {"DDS with more mip levels than its size allows", mipsDds, E_FAIL,
+         "'" + mipsDds + "': DDS dwMipMapCount 9 exceeds the 3 levels of a 4 x 4 texture"},
+        {"DDS with two faces of a cube", cubeDds, E_FAIL,
+         "'" + cubeDds + "': DDS dwCaps2 0x600: partial cube maps are not supported"},
+        {"DDS with channel masks across bytes", masksDds, E_FAIL,
+         "'" + masksDds + "': unsupported DDS channel mask 0xF0: each channel must be one whole byte"},
+        {"PNG claiming 2^31 pixels a side", hugePng, E_FAIL, "'" + hugePng + "': "},
+        {"DDS the device refuses", blocksDds, E_INVALIDARG,
+         "'" + blocksDds +
+             "': CreateTexture2D: Format BC1_UNORM needs Width and Height in whole 4 x 4 blocks (6 x 8 given)"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
+        testsupport::ForgetReasons();
         Loaded l = Load(row.path);
-        EXPECT_EQ(l.hr, row.expected);
+        EXPECT_TRUE(testsupport::Refused(l.hr, row.expected, "D3DX10CreateShaderResourceViewFromFileA: " + row.reason));
         EXPECT_EQ(l.reported, row.expected);
         EXPECT_FALSE(l.view);
     }
@@ -385,16 +399,28 @@ TEST_F(TextureTest, LoadInformation) {
 
     info.MipLevels = D3DX10_DEFAULT;
     info.Width = 16;
+    testsupport::ForgetReasons();
     Loaded resized = Load(geometrytest::kFixtures + "textures/checker.png", &info);
-    EXPECT_EQ(resized.hr, E_NOTIMPL) << "no resizing";
+    EXPECT_TRUE(testsupport::Refused(resized.hr, E_NOTIMPL,
+                                     "checker.png': pLoadInfo Width 16: the image is 4 wide, and images are not "
+                                     "resized"))
+        << "no resizing";
     EXPECT_FALSE(resized.view);
 
     ID3D10ShaderResourceView* view = nullptr;
-    EXPECT_EQ(
+    EXPECT_TRUE(testsupport::Refused(
         D3DX10CreateShaderResourceViewFromFileA(device, (geometrytest::kFixtures + "textures/checker.png").c_str(),
                                                 nullptr, reinterpret_cast<ID3DX10ThreadPump*>(&info), &view, nullptr),
-        E_NOTIMPL)
+        E_NOTIMPL, "D3DX10CreateShaderResourceViewFromFileA: pPump: loading on a thread pump is not supported"))
         << "no thread pump";
+
+    // Bindings the image's format cannot take are the device's refusal, named with the load.
+    info.Width = D3DX10_DEFAULT;
+    info.BindFlags = D3D10_BIND_DEPTH_STENCIL;
+    Loaded depth = Load(geometrytest::kFixtures + "textures/checker.png", &info);
+    EXPECT_TRUE(testsupport::Refused(depth.hr, E_INVALIDARG,
+                                     "checker.png': CreateTexture2D: Format R8G8B8A8_UNORM cannot be bound as "
+                                     "DEPTH_STENCIL"));
     EXPECT_EQ(view, nullptr);
 }
 

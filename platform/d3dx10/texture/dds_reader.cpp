@@ -1,4 +1,7 @@
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/d3dx10/texture/image.h"
 
@@ -51,9 +54,24 @@ UINT Level(UINT size, UINT mip) { return size >> mip ? size >> mip : 1; }
 // Bytes of one level as the file stores it.
 std::uint64_t SourceLevelBytes(DXGI_FORMAT format, const ByteLayout& layout, UINT width, UINT height, UINT mip);
 
-bool Fail(std::string& error, const char* why) {
-    error = why;
+bool Fail(std::string& error, const char* format, ...) __attribute__((format(printf, 2, 3)));
+bool Fail(std::string& error, const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    error = text;
     return false;
+}
+
+std::string FourCCText(std::uint32_t code) {
+    std::string text;
+    for (int i = 0; i < 4; ++i) {
+        char c = char((code >> (8 * i)) & 0xFF);
+        text += c >= 0x20 && c < 0x7F ? c : '?';
+    }
+    return text;
 }
 
 }  // namespace
@@ -103,7 +121,9 @@ UINT FullMipCount(UINT width, UINT height) {
 bool ReadDds(const std::uint8_t* data, std::size_t size, DecodedImage& image, std::string& error) {
     if (size < kMagicSize + kHeaderSize || std::memcmp(data, "DDS ", 4) != 0) return Fail(error, "not a DDS file");
     const std::uint8_t* h = data + kMagicSize;
-    if (U32(h) != kHeaderSize || U32(h + 72) != 32) return Fail(error, "malformed DDS header");
+    if (U32(h) != kHeaderSize || U32(h + 72) != 32)
+        return Fail(error, "malformed DDS header: dwSize %u and pixel-format size %u are not 124 and 32", U32(h),
+                    U32(h + 72));
     std::uint32_t flags = U32(h + 4), height = U32(h + 8), width = U32(h + 12), mipCount = U32(h + 24);
     std::uint32_t pixelFlags = U32(h + 76), fourCC = U32(h + 80), bitCount = U32(h + 84);
     std::uint32_t caps2 = U32(h + 108);
@@ -111,12 +131,16 @@ bool ReadDds(const std::uint8_t* data, std::size_t size, DecodedImage& image, st
 
     if (width == 0 || height == 0 || width > D3D10_REQ_TEXTURE2D_U_OR_V_DIMENSION ||
         height > D3D10_REQ_TEXTURE2D_U_OR_V_DIMENSION)
-        return Fail(error, "DDS size out of range");
+        return Fail(error, "DDS size %u x %u: each side must be 1 to %u", width, height,
+                    D3D10_REQ_TEXTURE2D_U_OR_V_DIMENSION);
     UINT levels = (flags & kFlagMipMapCount) && mipCount != 0 ? mipCount : 1;
-    if (levels > FullMipCount(width, height)) return Fail(error, "more DDS mip levels than the size allows");
+    if (levels > FullMipCount(width, height))
+        return Fail(error, "DDS dwMipMapCount %u exceeds the %u levels of a %u x %u texture", levels,
+                    FullMipCount(width, height), width, height);
 
     bool cube = (caps2 & kCaps2Cube) != 0;
-    if (cube && (caps2 & kCaps2AllFaces) != kCaps2AllFaces) return Fail(error, "partial cube maps are not supported");
+    if (cube && (caps2 & kCaps2AllFaces) != kCaps2AllFaces)
+        return Fail(error, "DDS dwCaps2 0x%X: partial cube maps are not supported, all six faces are needed", caps2);
     ByteLayout layout;
     DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN;
     if (pixelFlags & kPixelFourCC) {
@@ -127,11 +151,14 @@ bool ReadDds(const std::uint8_t* data, std::size_t size, DecodedImage& image, st
         } else if (fourCC == FourCC('D', 'X', 'T', '4') || fourCC == FourCC('D', 'X', 'T', '5')) {
             format = DXGI_FORMAT_BC3_UNORM;
         } else if (fourCC == FourCC('D', 'X', '1', '0')) {
-            if (size - at < kDx10HeaderSize) return Fail(error, "truncated DX10 header");
+            if (size - at < kDx10HeaderSize)
+                return Fail(error, "truncated DX10 header: %zu bytes of its %zu", size - at, kDx10HeaderSize);
             const std::uint8_t* x = data + at;
             at += kDx10HeaderSize;
             std::uint32_t dxgi = U32(x), dimension = U32(x + 4), misc = U32(x + 8), arraySize = U32(x + 12);
-            if (dimension != kDx10Texture2D || arraySize != 1) return Fail(error, "only single 2D DDS textures");
+            if (dimension != kDx10Texture2D || arraySize != 1)
+                return Fail(error, "DX10 header resourceDimension %u, arraySize %u: only single 2D DDS textures (3, 1)",
+                            dimension, arraySize);
             cube = (misc & kDx10MiscCube) != 0;
             switch (dxgi) {
                 case DXGI_FORMAT_BC1_UNORM:
@@ -149,23 +176,25 @@ bool ReadDds(const std::uint8_t* data, std::size_t size, DecodedImage& image, st
                     layout = {4, {2, 1, 0, -1}};
                     break;
                 default:
-                    return Fail(error, "unsupported DXGI format in DDS");
+                    return Fail(error, "unsupported DXGI format %u in DDS (BC1 to BC3, R8G8B8A8, B8G8R8A8, B8G8R8X8)",
+                                dxgi);
             }
         } else {
-            return Fail(error, "unsupported DDS compression");
+            return Fail(error, "unsupported DDS compression '%s' (DXT1 to DXT5 or DX10)", FourCCText(fourCC).c_str());
         }
     } else if (pixelFlags & kPixelRgb) {
-        if (bitCount != 24 && bitCount != 32) return Fail(error, "unsupported DDS pixel size");
+        if (bitCount != 24 && bitCount != 32)
+            return Fail(error, "unsupported DDS pixel size of %u bits (24 or 32)", bitCount);
         layout.bytesPerPixel = static_cast<int>(bitCount / 8);
         std::uint32_t masks[4] = {U32(h + 88), U32(h + 92), U32(h + 96),
                                   (pixelFlags & kPixelAlpha) ? U32(h + 100) : 0u};
         for (int c = 0; c < 4; ++c)
             if (!ByteOfMask(masks[c], layout.bytesPerPixel, layout.channel[c]))
-                return Fail(error, "unsupported DDS channel masks");
+                return Fail(error, "unsupported DDS channel mask 0x%X: each channel must be one whole byte", masks[c]);
     } else {
-        return Fail(error, "unsupported DDS pixel format");
+        return Fail(error, "unsupported DDS pixel format flags 0x%X (neither FOURCC nor RGB)", pixelFlags);
     }
-    if (cube && width != height) return Fail(error, "cube map faces must be square");
+    if (cube && width != height) return Fail(error, "cube map faces must be square (%u x %u given)", width, height);
     if (format == DXGI_FORMAT_UNKNOWN) format = DXGI_FORMAT_R8G8B8A8_UNORM;
 
     // Everything the file must hold, checked before anything is copied.
@@ -173,7 +202,9 @@ bool ReadDds(const std::uint8_t* data, std::size_t size, DecodedImage& image, st
     std::uint64_t sourceBytes = 0;
     for (UINT mip = 0; mip < levels; ++mip)
         sourceBytes += SourceLevelBytes(format, layout, width, height, mip) * slices;
-    if (sourceBytes > size - at) return Fail(error, "DDS data shorter than its header says");
+    if (sourceBytes > size - at)
+        return Fail(error, "DDS data shorter than its header says: %zu bytes for the %llu it describes", size - at,
+                    static_cast<unsigned long long>(sourceBytes));
 
     image = DecodedImage{};
     image.format = format;

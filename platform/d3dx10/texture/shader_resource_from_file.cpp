@@ -5,6 +5,7 @@
 #include "platform/core/diagnostics.h"
 #include "platform/core/file_read.h"
 #include "platform/core/object.h"
+#include "platform/d3d10/formats.h"
 #include "platform/d3dx10/texture/image_decoder.h"
 
 namespace platform::d3dx10 {
@@ -53,14 +54,23 @@ HRESULT Create(ID3D10Device* device, const char* file, D3DX10_IMAGE_LOAD_INFO* i
                            image.format,
                            D3D10_RESOURCE_DIMENSION_TEXTURE2D,
                            kind};
-    if (info && ((!IsDefault(info->Width) && info->Width != image.width) ||
-                 (!IsDefault(info->Height) && info->Height != image.height) ||
-                 (info->Format != DXGI_FORMAT_UNKNOWN && info->Format != DXGI_FORMAT(D3DX10_DEFAULT) &&
-                  info->Format != DXGI_FORMAT(D3DX10_FROM_FILE) && info->Format != image.format)))
-        return E_NOTIMPL;
+    // Device refusals below name the load and its file.
+    DiagnosticContext context(std::string("D3DX10CreateShaderResourceViewFromFileA: '") + file + "'");
+    if (info && !IsDefault(info->Width) && info->Width != image.width)
+        return Refuse(E_NOTIMPL, "pLoadInfo Width %u: the image is %u wide, and images are not resized", info->Width,
+                      image.width);
+    if (info && !IsDefault(info->Height) && info->Height != image.height)
+        return Refuse(E_NOTIMPL, "pLoadInfo Height %u: the image is %u high, and images are not resized", info->Height,
+                      image.height);
+    if (info && info->Format != DXGI_FORMAT_UNKNOWN && info->Format != DXGI_FORMAT(D3DX10_DEFAULT) &&
+        info->Format != DXGI_FORMAT(D3DX10_FROM_FILE) && info->Format != image.format)
+        return Refuse(E_NOTIMPL, "pLoadInfo Format %s: the image is Format %s, and images are not converted",
+                      d3d10::FormatName(info->Format).c_str(), d3d10::FormatName(image.format).c_str());
 
     UINT first = info && !IsDefault(info->FirstMipLevel) ? info->FirstMipLevel : 0;
-    if (first >= image.mipLevels) return E_INVALIDARG;
+    if (first >= image.mipLevels)
+        return Refuse(E_INVALIDARG, "pLoadInfo FirstMipLevel %u exceeds the %u levels of the image", first,
+                      image.mipLevels);
     UINT wanted = info && !IsDefault(info->MipLevels) ? info->MipLevels : 0;  // 0: everything there is
     if (first != 0) SelectLevels(image, first, image.mipLevels - first);
     if (image.mipLevels == 1 && wanted != 1) GenerateMipChain(image);
@@ -85,7 +95,7 @@ HRESULT Create(ID3D10Device* device, const char* file, D3DX10_IMAGE_LOAD_INFO* i
     ID3D10Texture2D* texture = nullptr;
     HRESULT hr = device->CreateTexture2D(&desc, initial.data(), &texture);
     if (FAILED(hr)) return hr;
-    if (!texture) return E_FAIL;
+    if (!texture) return Refuse(E_FAIL, "CreateTexture2D returned %s without a texture", HresultName(hr).c_str());
     auto owned = Ref<ID3D10Texture2D>::Adopt(texture);
 
     D3D10_SHADER_RESOURCE_VIEW_DESC viewDesc{};
@@ -112,15 +122,17 @@ HRESULT D3DX10CreateShaderResourceViewFromFileA(ID3D10Device* pDevice, LPCSTR pS
         return hr;
     };
     if (ppShaderResourceView) *ppShaderResourceView = nullptr;
-    if (!pDevice || !pSrcFile) return finish(E_INVALIDARG);
-    if (pPump) return finish(E_NOTIMPL);
+    constexpr const char* call = "D3DX10CreateShaderResourceViewFromFileA";
+    if (!pDevice) return finish(platform::Refuse(E_INVALIDARG, "%s: pDevice is null", call));
+    if (!pSrcFile) return finish(platform::Refuse(E_INVALIDARG, "%s: pSrcFile is null", call));
+    if (pPump) return finish(platform::Refuse(E_NOTIMPL, "%s: pPump: loading on a thread pump is not supported", call));
     if (auto hr = platform::TakeFault("D3DX10CreateShaderResourceViewFromFileA")) return finish(*hr);
     ID3D10ShaderResourceView* view = nullptr;
     HRESULT hr;
     try {
         hr = platform::d3dx10::Create(pDevice, pSrcFile, pLoadInfo, &view);
     } catch (const std::bad_alloc&) {
-        hr = E_OUTOFMEMORY;
+        hr = platform::Refuse(E_OUTOFMEMORY, "%s: '%s': out of memory", call, pSrcFile);
     }
     if (FAILED(hr)) return finish(hr);
     // Asked only to check that the file loads: nothing is kept.
