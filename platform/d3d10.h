@@ -54,6 +54,8 @@ constexpr UINT D3D10_REQ_TEXTURE2D_ARRAY_AXIS_DIMENSION = 512;
 constexpr UINT D3D10_REQ_MIP_LEVELS = 14;
 constexpr UINT D3D10_DEFAULT_SAMPLE_MASK = 0xFFFFFFFF;
 constexpr UINT D3D10_APPEND_ALIGNED_ELEMENT = 0xFFFFFFFF;
+constexpr UINT D3D10_SO_BUFFER_SLOT_COUNT = 4;
+constexpr UINT D3D10_SO_APPEND_OFFSET = 0xFFFFFFFF;  // our name for the -1 offset that appends
 
 enum D3D10_RESOURCE_DIMENSION : UINT {
     D3D10_RESOURCE_DIMENSION_UNKNOWN = 0,
@@ -478,9 +480,11 @@ struct D3D10_SAMPLER_DESC {
 constexpr FLOAT D3D10_FLOAT32_MAX = 3.402823466e+38f;
 
 inline constexpr IID IID_ID3D10Device = {0x9b7e4c0f, 0x342c, 0x4106, {0xa1, 0x9f, 0x4f, 0x27, 0x04, 0xf6, 0x89, 0xf0}};
-inline constexpr IID IID_ID3D10Resource = {0x9b7e4c01, 0x342c, 0x4106, {0xa1, 0x9f, 0x4f, 0x27, 0x04, 0xf6, 0x89, 0xf0}};
+inline constexpr IID IID_ID3D10Resource = {
+    0x9b7e4c01, 0x342c, 0x4106, {0xa1, 0x9f, 0x4f, 0x27, 0x04, 0xf6, 0x89, 0xf0}};
 inline constexpr IID IID_ID3D10Buffer = {0x9b7e4c02, 0x342c, 0x4106, {0xa1, 0x9f, 0x4f, 0x27, 0x04, 0xf6, 0x89, 0xf0}};
-inline constexpr IID IID_ID3D10Texture2D = {0x9b7e4c04, 0x342c, 0x4106, {0xa1, 0x9f, 0x4f, 0x27, 0x04, 0xf6, 0x89, 0xf0}};
+inline constexpr IID IID_ID3D10Texture2D = {
+    0x9b7e4c04, 0x342c, 0x4106, {0xa1, 0x9f, 0x4f, 0x27, 0x04, 0xf6, 0x89, 0xf0}};
 
 struct ID3D10Device;
 
@@ -597,14 +601,13 @@ struct ID3D10Device : IUnknown {
                                       ID3D10InputLayout** inputLayout) = 0;
     virtual HRESULT CreateBlendState(const D3D10_BLEND_DESC* desc, ID3D10BlendState** state) = 0;
     virtual HRESULT CreateRasterizerState(const D3D10_RASTERIZER_DESC* desc, ID3D10RasterizerState** state) = 0;
-    virtual HRESULT CreateDepthStencilState(const D3D10_DEPTH_STENCIL_DESC* desc,
-                                            ID3D10DepthStencilState** state) = 0;
+    virtual HRESULT CreateDepthStencilState(const D3D10_DEPTH_STENCIL_DESC* desc, ID3D10DepthStencilState** state) = 0;
     virtual HRESULT CreateSamplerState(const D3D10_SAMPLER_DESC* desc, ID3D10SamplerState** state) = 0;
 
     // Input assembler.
     virtual void IASetInputLayout(ID3D10InputLayout* inputLayout) = 0;
-    virtual void IASetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D10Buffer* const* buffers,
-                                    const UINT* strides, const UINT* offsets) = 0;
+    virtual void IASetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D10Buffer* const* buffers, const UINT* strides,
+                                    const UINT* offsets) = 0;
     virtual void IASetIndexBuffer(ID3D10Buffer* buffer, DXGI_FORMAT format, UINT offset) = 0;
     virtual void IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY topology) = 0;
 
@@ -617,6 +620,11 @@ struct ID3D10Device : IUnknown {
     virtual void OMSetBlendState(ID3D10BlendState* state, const FLOAT blendFactor[4], UINT sampleMask) = 0;
     virtual void OMSetDepthStencilState(ID3D10DepthStencilState* state, UINT stencilRef) = 0;
 
+    // Stream output: up to D3D10_SO_BUFFER_SLOT_COUNT buffers made with D3D10_BIND_STREAM_OUTPUT, each
+    // written from its byte offset; an offset of D3D10_SO_APPEND_OFFSET (-1) appends after what stream
+    // output last wrote into that buffer.
+    virtual void SOSetTargets(UINT numBuffers, ID3D10Buffer* const* targets, const UINT* offsets) = 0;
+
     // Getters of the bindings, each adding a reference to what it returns.
     virtual void OMGetRenderTargets(UINT numViews, ID3D10RenderTargetView** views,
                                     ID3D10DepthStencilView** depthStencilView) = 0;
@@ -626,18 +634,20 @@ struct ID3D10Device : IUnknown {
     virtual void OMGetDepthStencilState(ID3D10DepthStencilState** state, UINT* stencilRef) = 0;
     virtual void IAGetInputLayout(ID3D10InputLayout** inputLayout) = 0;
     virtual void IAGetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY* topology) = 0;
+    virtual void SOGetTargets(UINT numBuffers, ID3D10Buffer** targets, UINT* offsets) = 0;
 
     // Clears and draws.
     virtual void ClearRenderTargetView(ID3D10RenderTargetView* view, const FLOAT color[4]) = 0;
-    virtual void ClearDepthStencilView(ID3D10DepthStencilView* view, UINT clearFlags, FLOAT depth,
-                                       UINT8 stencil) = 0;
+    virtual void ClearDepthStencilView(ID3D10DepthStencilView* view, UINT clearFlags, FLOAT depth, UINT8 stencil) = 0;
     virtual void ClearState() = 0;
     virtual void Draw(UINT vertexCount, UINT startVertex) = 0;
     virtual void DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) = 0;
     virtual void DrawInstanced(UINT vertexCountPerInstance, UINT instanceCount, UINT startVertex,
                                UINT startInstance) = 0;
-    virtual void DrawIndexedInstanced(UINT indexCountPerInstance, UINT instanceCount, UINT startIndex,
-                                      INT baseVertex, UINT startInstance) = 0;
+    virtual void DrawIndexedInstanced(UINT indexCountPerInstance, UINT instanceCount, UINT startIndex, INT baseVertex,
+                                      UINT startInstance) = 0;
+    // Draws the vertices that stream output last wrote into the vertex buffer at input slot 0.
+    virtual void DrawAuto() = 0;
     virtual void CopyResource(ID3D10Resource* destination, ID3D10Resource* source) = 0;
     virtual void GenerateMips(ID3D10ShaderResourceView* view) = 0;
     virtual void Flush() = 0;
@@ -648,6 +658,6 @@ protected:
 
 HRESULT D3D10CreateDevice(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE driverType, HMODULE software, UINT flags,
                           UINT sdkVersion, ID3D10Device** device);
-HRESULT D3D10CreateDeviceAndSwapChain(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE driverType, HMODULE software,
-                                      UINT flags, UINT sdkVersion, DXGI_SWAP_CHAIN_DESC* swapChainDesc,
-                                      IDXGISwapChain** swapChain, ID3D10Device** device);
+HRESULT D3D10CreateDeviceAndSwapChain(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE driverType, HMODULE software, UINT flags,
+                                      UINT sdkVersion, DXGI_SWAP_CHAIN_DESC* swapChainDesc, IDXGISwapChain** swapChain,
+                                      ID3D10Device** device);

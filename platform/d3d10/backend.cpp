@@ -30,13 +30,19 @@ unsigned InternInputSignature(ID3D10Device* device, const void* blob, std::size_
     return device ? Impl(device)->InternInputSignature(blob, size) : 0;
 }
 
-void SetProgram(ID3D10Device* device, GLuint program, unsigned inputs) {
-    if (device) Impl(device)->SetProgram(program, inputs);
+unsigned InternStreamOutput(ID3D10Device* device, const StreamOutputProgram& program) {
+    return device ? Impl(device)->InternStreamOutput(program) : 0;
 }
 
-GLuint CurrentProgram(ID3D10Device* device) { return device ? Impl(device)->Program() : 0; }
+void SetProgram(ID3D10Device* device, const ProgramBinding& binding) {
+    if (device) Impl(device)->SetProgram(binding.program, binding.inputs, binding.streamOutput);
+}
 
-unsigned CurrentProgramInputs(ID3D10Device* device) { return device ? Impl(device)->ProgramInputs() : 0; }
+ProgramBinding CurrentProgramBinding(ID3D10Device* device) {
+    if (!device) return {};
+    const Device* d = Impl(device);
+    return {d->Program(), d->ProgramInputs(), d->ProgramStreamOutput()};
+}
 
 void InvalidateState(ID3D10Device* device) {
     if (device) Impl(device)->InvalidateState();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/d3d10.h"
+#include "platform/d3d10/stream_output.h"
 
 namespace platform::d3d10 {
 
@@ -32,14 +33,23 @@ void BindShaderResource(ID3D10Device* device, GLuint unit, ID3D10ShaderResourceV
 // The id under which the device knows a vertex-input signature blob (D3D10_PASS_DESC::pIAInputSignature);
 // equal blobs get equal ids; 0 for none or a blob that does not decode.
 unsigned InternInputSignature(ID3D10Device* device, const void* blob, std::size_t size);
-// The program the device draws with; set by the effect framework, the font and the sprite. `inputs`
-// is the id of the signature of what its vertex shader reads: the bound input layout feeds those
-// inputs by semantic. With 0, each layout feeds the signature it was made against.
-void SetProgram(ID3D10Device* device, GLuint program, unsigned inputs = 0);
-// The program the device will draw with next (what SetProgram last gave it) and its inputs, for users
-// that borrow the pipeline and give it back.
-GLuint CurrentProgram(ID3D10Device* device);
-unsigned CurrentProgramInputs(ID3D10Device* device);
+// The id under which the device knows what a program streams out; 0 for a program that does not.
+unsigned InternStreamOutput(ID3D10Device* device, const StreamOutputProgram& program);
+
+// The program the device draws with, set by the effect framework, the font and the sprite, with what
+// it reads and writes beside the pipeline's bindings: `inputs` is the id of the signature of what its
+// vertex shader reads (the bound input layout feeds those inputs by semantic; with 0 each layout feeds
+// the signature it was made against), `streamOutput` the id of what it streams out (0: nothing).
+struct ProgramBinding {
+    GLuint program = 0;
+    unsigned inputs = 0;
+    unsigned streamOutput = 0;
+};
+void SetProgram(ID3D10Device* device, const ProgramBinding& binding);
+inline void SetProgram(ID3D10Device* device, GLuint program) { SetProgram(device, ProgramBinding{program}); }
+// What SetProgram last gave the device, for users that borrow the pipeline and give it back.
+ProgramBinding CurrentProgramBinding(ID3D10Device* device);
+inline GLuint CurrentProgram(ID3D10Device* device) { return CurrentProgramBinding(device).program; }
 // Texture units, sampler units and uniform-buffer binding points are bound by their users directly;
 // the device caches everything else. Call this after changing cached GL state behind its back.
 void InvalidateState(ID3D10Device* device);

@@ -253,14 +253,24 @@ HRESULT Device::CreateSamplerState(const D3D10_SAMPLER_DESC* desc, ID3D10Sampler
 
 void Device::Flush() { glFlush(); }
 
-void Device::SetProgram(GLuint program, unsigned inputs) {
+void Device::SetProgram(GLuint program, unsigned inputs, unsigned streamOutput) {
     if (!signatures_.Known(inputs)) inputs = InputSignatureTable::kNone;
+    if (streamOutput > streamOutputs_.size()) streamOutput = 0;
     program_ = program;
+    programStreamOutput_ = streamOutput;
     dirty_ |= kDirtyProgram;
     if (inputs != programInputs_) {
         programInputs_ = inputs;
         dirty_ |= kDirtyInput;  // the layout feeds these inputs through another vertex array
     }
+}
+
+unsigned Device::InternStreamOutput(const StreamOutputProgram& program) {
+    if (!program.StreamsOut()) return 0;
+    for (std::size_t i = 0; i < streamOutputs_.size(); ++i)
+        if (streamOutputs_[i] == program) return unsigned(i + 1);
+    streamOutputs_.push_back(program);
+    return unsigned(streamOutputs_.size());
 }
 
 void Device::InvalidateState() {

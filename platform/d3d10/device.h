@@ -13,6 +13,7 @@
 #include "platform/d3d10/gl_state.h"
 #include "platform/d3d10/input_layout.h"
 #include "platform/d3d10/state_objects.h"
+#include "platform/d3d10/stream_output.h"
 #include "platform/d3d10/views.h"
 
 namespace platform::d3d10 {
@@ -44,6 +45,8 @@ public:
                             const UINT* offsets) override;
     void IASetIndexBuffer(ID3D10Buffer* buffer, DXGI_FORMAT format, UINT offset) override;
     void IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY topology) override;
+    void SOSetTargets(UINT numBuffers, ID3D10Buffer* const* targets, const UINT* offsets) override;
+    void SOGetTargets(UINT numBuffers, ID3D10Buffer** targets, UINT* offsets) override;
 
     void RSSetViewports(UINT numViewports, const D3D10_VIEWPORT* viewports) override;
     void RSSetScissorRects(UINT numRects, const D3D10_RECT* rects) override;
@@ -70,6 +73,7 @@ public:
     void DrawInstanced(UINT vertexCountPerInstance, UINT instanceCount, UINT startVertex, UINT startInstance) override;
     void DrawIndexedInstanced(UINT indexCountPerInstance, UINT instanceCount, UINT startIndex, INT baseVertex,
                               UINT startInstance) override;
+    void DrawAuto() override;
     void CopyResource(ID3D10Resource* destination, ID3D10Resource* source) override;
     void GenerateMips(ID3D10ShaderResourceView* view) override;
     void Flush() override;
@@ -77,9 +81,12 @@ public:
     // Layer-internal.
     // `inputs`: the interned vertex-input signature of the program (kNone for a program drawn through
     // the signature each layout was made against).
-    void SetProgram(GLuint program, unsigned inputs);
+    void SetProgram(GLuint program, unsigned inputs, unsigned streamOutput);
     GLuint Program() const { return program_; }
     unsigned ProgramInputs() const { return programInputs_; }
+    unsigned ProgramStreamOutput() const { return programStreamOutput_; }
+    // The id of a program's stream output (0 for none); equal descriptions share one.
+    unsigned InternStreamOutput(const StreamOutputProgram& program);
     unsigned InternInputSignature(const void* blob, std::size_t size) { return signatures_.Intern(blob, size); }
     void InvalidateState();
     // 2D, 2D-array and cube textures of one texel that reads (0, 0, 0, 0); made on first use.
@@ -125,6 +132,11 @@ private:
     // The framebuffer of the bound views, made when the bindings changed.
     void EnsureBoundFramebuffer();
     bool PrepareDraw();
+    // After every draw call that PrepareDraw let through.
+    void EndDraw();
+    const StreamOutputProgram* CurrentStreamOutput() const {
+        return programStreamOutput_ ? &streamOutputs_[programStreamOutput_ - 1] : nullptr;
+    }
     void ApplyBlend();
     void ApplyRasterizer();
     void ApplyDepthStencil();
@@ -166,6 +178,9 @@ private:
     D3D10_PRIMITIVE_TOPOLOGY topology_ = D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
     GLuint program_ = 0;
     unsigned programInputs_ = InputSignatureTable::kNone;
+    unsigned programStreamOutput_ = 0;
+    std::vector<StreamOutputProgram> streamOutputs_;
+    StreamOutput streamOutput_;
     InputSignatureTable signatures_;
     std::array<GLuint, 3> zeroTextures_{};
 

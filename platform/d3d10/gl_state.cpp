@@ -28,6 +28,10 @@ void GLState::PrimitiveRestart(bool enable) {
     if (primitiveRestart_.Set(enable)) Toggle(GL_PRIMITIVE_RESTART_FIXED_INDEX, enable);
 }
 
+void GLState::RasterizerDiscard(bool enable) {
+    if (rasterizerDiscard_.Set(enable)) Toggle(GL_RASTERIZER_DISCARD, enable);
+}
+
 void GLState::BlendEnable(unsigned target, bool enable) {
     if (!blendEnable_[target].Set(enable)) return;
     if (enable)

@@ -71,6 +71,7 @@ public:
     void BindVertexArray(GLuint vao);
     GLuint BoundVertexArray() const { return vertexArray_.known ? vertexArray_.value : ~0u; }
     void PrimitiveRestart(bool enable);
+    void RasterizerDiscard(bool enable);
 
     void BlendEnable(unsigned target, bool enable);
     void ColorMask(unsigned target, std::uint8_t mask);
@@ -98,7 +99,7 @@ public:
 
 private:
     Cached<GLuint> drawFramebuffer_, program_, vertexArray_;
-    Cached<bool> primitiveRestart_;
+    Cached<bool> primitiveRestart_, rasterizerDiscard_;
     std::array<Cached<bool>, kTargets> blendEnable_;
     std::array<Cached<std::uint8_t>, kTargets> colorMask_;
     Cached<BlendFunctions> blend_;

@@ -30,12 +30,35 @@ void Device::IASetVertexBuffers(UINT startSlot, UINT numBuffers, ID3D10Buffer* c
     for (UINT i = 0; i < numBuffers; ++i) {
         UINT slot = startSlot + i;
         ID3D10Buffer* buffer = buffers[i];
+        if (streamOutput_.IsTarget(buffer)) {
+            Diagnose("IASetVertexBuffers: the buffer for slot %u is a stream-output target; the slot is left empty",
+                     slot);
+            buffer = nullptr;
+        }
         if (vertexBuffers_[slot].get() != buffer) vertexBuffers_[slot] = Ref<ID3D10Buffer>::Share(buffer);
         vertexStreams_[slot] = buffer
                                    ? VertexStream{Impl(buffer)->Serial(), Impl(buffer)->Name(), strides[i], offsets[i]}
                                    : VertexStream{};
     }
     dirty_ |= kDirtyInput;
+}
+
+// ---- Stream output --------------------------------------------------------------------------------
+
+void Device::SOSetTargets(UINT numBuffers, ID3D10Buffer* const* targets, const UINT* offsets) {
+    streamOutput_.SetTargets(numBuffers, targets, offsets);
+    // A buffer is not read and written by one draw: a new target leaves the input slots, as on the platform.
+    for (UINT slot = 0; slot < D3D10_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT; ++slot) {
+        if (!streamOutput_.IsTarget(vertexBuffers_[slot].get())) continue;
+        Diagnose("SOSetTargets: the buffer is unbound from input slot %u while it is a stream-output target", slot);
+        vertexBuffers_[slot].Reset();
+        vertexStreams_[slot] = {};
+        dirty_ |= kDirtyInput;
+    }
+}
+
+void Device::SOGetTargets(UINT numBuffers, ID3D10Buffer** targets, UINT* offsets) {
+    streamOutput_.GetTargets(numBuffers, targets, offsets);
 }
 
 void Device::IASetIndexBuffer(ID3D10Buffer* buffer, DXGI_FORMAT format, UINT offset) {
@@ -176,8 +199,10 @@ void Device::ClearState() {
     indexFormat_ = DXGI_FORMAT_UNKNOWN;
     indexOffset_ = 0;
     topology_ = D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
+    streamOutput_.Reset();
     program_ = 0;
     programInputs_ = InputSignatureTable::kNone;
+    programStreamOutput_ = 0;
     dirty_ = kDirtyAll;
 }
 
@@ -219,6 +244,11 @@ const Device::CachedFramebuffer& Device::Framebuffer(RenderTargetView* const* co
             attach(GL_COLOR_ATTACHMENT0 + i, colors[i]->GL());
             drawBuffers[i] = GL_COLOR_ATTACHMENT0 + i;
         }
+    }
+    // Stream output may draw with nothing bound: a framebuffer without attachments needs a size.
+    if (count == 0 && !depth) {
+        glNamedFramebufferParameteri(fbo, GL_FRAMEBUFFER_DEFAULT_WIDTH, 1);
+        glNamedFramebufferParameteri(fbo, GL_FRAMEBUFFER_DEFAULT_HEIGHT, 1);
     }
     glNamedFramebufferDrawBuffers(fbo, count ? GLsizei(count) : 1, drawBuffers);
     glNamedFramebufferReadBuffer(fbo, count && colors[0] ? GL_COLOR_ATTACHMENT0 : GL_NONE);
@@ -377,7 +407,8 @@ bool Device::PrepareDraw() {
     if (!program_) return Diagnose("Draw: no shader program is bound (no pass applied); nothing is drawn"), false;
     if (topology_ == D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED)
         return Diagnose("Draw: the primitive topology is UNDEFINED; nothing is drawn"), false;
-    if (renderTargetCount_ == 0 && !depthStencil_)
+    const StreamOutputProgram* streamOutput = CurrentStreamOutput();
+    if (renderTargetCount_ == 0 && !depthStencil_ && !streamOutput)
         return Diagnose("Draw: no render target or depth stencil view is bound; nothing is drawn"), false;
     EnsureBoundFramebuffer();
     gl_.BindDrawFramebuffer(boundFramebuffer_);
@@ -398,6 +429,10 @@ bool Device::PrepareDraw() {
     if (dirty_ & kDirtyDepthStencil) ApplyDepthStencil();
     if ((dirty_ & kDirtyInput) && !ApplyInput()) return false;
     gl_.UseProgram(program_);
+    if (streamOutput) {
+        if (!streamOutput_.BeforeDraw(*streamOutput, program_, topology_)) return false;
+        gl_.RasterizerDiscard(!streamOutput->rasterize);
+    }
     gl_.PrimitiveRestart(
         topology_ == D3D10_PRIMITIVE_TOPOLOGY_LINESTRIP || topology_ == D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP ||
         topology_ == D3D10_PRIMITIVE_TOPOLOGY_LINESTRIP_ADJ || topology_ == D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP_ADJ);
@@ -405,15 +440,47 @@ bool Device::PrepareDraw() {
     return true;
 }
 
+void Device::EndDraw() {
+    if (!CurrentStreamOutput()) return;
+    streamOutput_.AfterDraw();
+    gl_.RasterizerDiscard(false);  // clears and blits are discarded too while it is on
+}
+
 void Device::Draw(UINT vertexCount, UINT startVertex) {
     if (vertexCount == 0 || !PrepareDraw()) return;
     glDrawArrays(Topology(topology_), GLint(startVertex), GLsizei(vertexCount));
+    EndDraw();
+}
+
+void Device::DrawAuto() {
+    Buffer* source = vertexBuffers_[0] ? Impl(vertexBuffers_[0].get()) : nullptr;
+    if (!source) {
+        Refuse(E_INVALIDARG, "DrawAuto: there is no vertex buffer at input slot 0");
+        return;
+    }
+    const StreamOutputRecord& written = source->StreamOutputState();
+    if (!written.capture || !written.capture->Ended()) {
+        Refuse(E_INVALIDARG, "DrawAuto: stream output never wrote the vertex buffer at input slot 0");
+        return;
+    }
+    const VertexStream& stream = vertexStreams_[0];
+    if (!PrepareDraw()) return;
+    // The GPU's own count serves when the buffer holds one capture from its start, read as written.
+    if (written.startBytes == 0 && stream.offset == 0 && stream.stride == written.stride) {
+        glDrawTransformFeedback(Topology(topology_), written.capture->Feedback());
+    } else {
+        const UINT filled = written.FilledBytes(source->Desc().ByteWidth);
+        const UINT count = stream.stride && filled > stream.offset ? (filled - stream.offset) / stream.stride : 0;
+        if (count) glDrawArrays(Topology(topology_), 0, GLsizei(count));
+    }
+    EndDraw();
 }
 
 void Device::DrawInstanced(UINT vertexCountPerInstance, UINT instanceCount, UINT startVertex, UINT startInstance) {
     if (vertexCountPerInstance == 0 || instanceCount == 0 || !PrepareDraw()) return;
     glDrawArraysInstancedBaseInstance(Topology(topology_), GLint(startVertex), GLsizei(vertexCountPerInstance),
                                       GLsizei(instanceCount), startInstance);
+    EndDraw();
 }
 
 void Device::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
@@ -434,6 +501,7 @@ void Device::DrawIndexedInstanced(UINT indexCountPerInstance, UINT instanceCount
     else
         glDrawElementsInstancedBaseVertexBaseInstance(Topology(topology_), GLsizei(indexCountPerInstance), type, first,
                                                       GLsizei(instanceCount), baseVertex, startInstance);
+    EndDraw();
 }
 
 // ---- Copies ---------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "platform/d3d10/device_child.h"
 #include "platform/d3d10/formats.h"
+#include "platform/d3d10/stream_output.h"
 
 namespace platform::d3d10 {
 
@@ -25,6 +26,8 @@ public:
 
     GLuint Name() const { return name_; }
     const D3D10_BUFFER_DESC& Desc() const { return desc_; }
+    // What stream output last wrote into the buffer (for DrawAuto and appending targets).
+    StreamOutputRecord& StreamOutputState() { return streamOutput_; }
 
 protected:
     void* Query(REFIID riid) override;
@@ -33,6 +36,7 @@ private:
     D3D10_BUFFER_DESC desc_;
     GLuint name_ = 0;
     bool mapped_ = false;
+    StreamOutputRecord streamOutput_;
 };
 
 class Texture2D final : public DeviceChild<ID3D10Texture2D> {

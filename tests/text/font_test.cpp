@@ -353,16 +353,22 @@ TEST_F(FontTest, DrawingLeavesTheDeviceBindingsAlone) {
         testsupport::CompileProgram("#version 450\nvoid main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n",
                                     "#version 450\nout vec4 colour; void main() { colour = vec4(1.0); }\n");
     ASSERT_NE(program, 0u);
-    // With the vertex inputs it reads: the layout feeds them, so they must come back too.
+    // With the vertex inputs it reads and what it streams out: they must come back too.
     const auto blob = platform::d3d10::EncodeInputSignature({{"POSITION", 0, 0, 4}});
     const unsigned inputs = platform::d3d10::InternInputSignature(device, blob.data(), blob.size());
     ASSERT_NE(inputs, 0u);
-    platform::d3d10::SetProgram(device, program, inputs);
+    platform::d3d10::StreamOutputProgram streamed;
+    streamed.strides[0] = 16;
+    const unsigned streamOutput = platform::d3d10::InternStreamOutput(device, streamed);
+    ASSERT_NE(streamOutput, 0u);
+    platform::d3d10::SetProgram(device, {program, inputs, streamOutput});
 
     RECT rect{10, 10, 250, 100};
     EXPECT_EQ(font->DrawTextA(nullptr, "state", -1, &rect, 0, D3DXCOLOR(1, 1, 1, 1)), 20);
-    EXPECT_EQ(platform::d3d10::CurrentProgram(device), program);
-    EXPECT_EQ(platform::d3d10::CurrentProgramInputs(device), inputs);
+    const platform::d3d10::ProgramBinding restored = platform::d3d10::CurrentProgramBinding(device);
+    EXPECT_EQ(restored.program, program);
+    EXPECT_EQ(restored.inputs, inputs);
+    EXPECT_EQ(restored.streamOutput, streamOutput);
     platform::d3d10::SetProgram(device, 0);
     testsupport::DeleteProgram(program);
 

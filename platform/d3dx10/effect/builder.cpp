@@ -147,6 +147,19 @@ private:
         return stored.empty() ? nullptr : &stored;
     }
 
+    // What a pass streams out, when its geometry shader comes from ConstructGSWithSO.
+    static std::optional<StreamOutputRequest> StreamOutputOf(const PassDecl& pass) {
+        const auto& gs = pass.shaders[static_cast<std::size_t>(ShaderStage::Geometry)];
+        if (!gs || gs->null || !gs->streamOut) return std::nullopt;
+        StreamOutputRequest request;
+        request.entries = gs->streamOutput;
+        request.where = gs->streamOutputWhere;
+        request.stage = gs->profile.rfind("vs_", 0) == 0 ? ShaderStage::Vertex : ShaderStage::Geometry;
+        const auto& ps = pass.shaders[static_cast<std::size_t>(ShaderStage::Pixel)];
+        request.rasterize = ps && !ps->null;
+        return request;
+    }
+
     bool Passes(BuiltEffect& out) {
         description_ = &out.description;
         for (const auto& technique : out.description.techniques) {
@@ -155,14 +168,25 @@ private:
                 std::string label = "pass '" + pass.name + "' of technique '" + technique.name + "'";
                 StageModules modules = {nullptr, nullptr, nullptr};
                 bool compiled = true;
+                std::optional<StreamOutputRequest> streamOutput = StreamOutputOf(pass);
                 for (std::size_t s = 0; s < kStageCount; ++s) {
-                    const auto& ref = pass.shaders[s];
+                    auto ref = pass.shaders[s];
+                    if (s == static_cast<std::size_t>(ShaderStage::Geometry) && streamOutput &&
+                        streamOutput->stage == ShaderStage::Vertex) {
+                        // A vertex shader made into a geometry shader passes its outputs straight through;
+                        // it stands in for the pass's vertex shader when the pass sets none.
+                        if (!pass.shaders[0] || pass.shaders[0]->null) modules[0] = Module(*ref, ShaderStage::Vertex);
+                        compiled = compiled && modules[0];
+                        continue;
+                    }
                     if (!ref || ref->null) continue;
                     modules[s] = Module(*ref, static_cast<ShaderStage>(s));
                     compiled = compiled && modules[s];
                 }
                 PassProgram program;
-                if (compiled) EmitPass(modules, out.description, label, pass.where, diagnostics_, program);
+                if (compiled)
+                    EmitPass(modules, out.description, label, pass.where, diagnostics_, program,
+                             streamOutput ? &*streamOutput : nullptr);
                 out.passes.back().push_back(std::move(program));
             }
         }

@@ -10,6 +10,7 @@
 
 #include "platform/d3d10.h"
 #include "platform/d3dx10/effect/diagnostics.h"
+#include "platform/d3dx10/effect/stream_output_declaration.h"
 
 namespace platform::effect {
 
@@ -52,6 +53,11 @@ struct ShaderReference {
     std::string profile;  // vs_4_0, gs_4_0, ps_4_0, ...
     std::string entry;
     Location where;
+    // ConstructGSWithSO: a geometry shader (or a vertex shader passed through) that streams out these
+    // entries, declared at `streamOutputWhere`.
+    bool streamOut = false;
+    std::vector<StreamOutputEntry> streamOutput;
+    Location streamOutputWhere;
 };
 
 struct Variable {

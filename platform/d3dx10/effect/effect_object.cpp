@@ -49,7 +49,7 @@ public:
     // Runs before every draw: no allocation, and only buffers that changed are uploaded.
     HRESULT Apply(UINT) override {
         if (!valid_) return E_FAIL;
-        d3d10::SetProgram(device_, program_, inputs_);
+        d3d10::SetProgram(device_, binding_);
         for (const auto& b : buffers_) {
             if (b.store->dirty) {
                 b.store->ring.Upload(b.store->bytes.data());
@@ -88,8 +88,7 @@ public:
     std::string name_;
     std::vector<ID3D10EffectVariable*> annotations_;
     std::vector<std::uint8_t> signature_;
-    unsigned inputs_ = 0;  // the device's id of signature_
-    GLuint program_ = 0;
+    d3d10::ProgramBinding binding_;  // the program, with the device's ids of its signature and stream output
     std::vector<BufferBinding> buffers_;
     std::vector<UnitBinding> units_;
     bool setBlend_ = false, setDepthStencil_ = false, setRasterizer_ = false;
@@ -232,18 +231,19 @@ HRESULT EffectObject::Initialize(BuiltEffect built, Diagnostics& diagnostics) {
             pass->name_ = pd.name;
             pass->annotations_ = store_.MakeAnnotations(pd.annotations);
             pass->signature_ = program.inputSignature;
-            pass->inputs_ =
+            pass->binding_.inputs =
                 d3d10::InternInputSignature(device_.get(), pass->signature_.data(), pass->signature_.size());
+            pass->binding_.streamOutput = d3d10::InternStreamOutput(device_.get(), program.streamOutput);
             bool anyStage = false;
             for (const auto& s : program.glsl) anyStage = anyStage || !s.empty();
             if (anyStage) {
                 std::string log;
-                pass->program_ = LinkProgram(program.glsl, log);
-                if (!pass->program_) {
+                pass->binding_.program = LinkProgram(program.glsl, log);
+                if (!pass->binding_.program) {
                     diagnostics.Error(pd.where, "pass '" + pd.name + "' of technique '" + td.name + "': " + log);
                     return E_FAIL;
                 }
-                programs_.push_back(pass->program_);
+                programs_.push_back(pass->binding_.program);
             }
             for (auto b : program.constantBuffers) {
                 if (buffers_[b]->ring.Live()) pass->buffers_.push_back({b, buffers_[b]});

@@ -701,7 +701,7 @@ private:
             ref.null = true;
             return ref;
         }
-        if (t.Is("ConstructGSWithSO")) Fail(t, "ConstructGSWithSO (stream output) is not supported");
+        if (t.Is("ConstructGSWithSO")) return StreamOutShader(stage);
         if (t.Is("CompileShader") || t.Is("compile")) {
             bool legacy = t.Is("compile");
             ts_.Next();
@@ -737,6 +737,45 @@ private:
             Fail(t, "undeclared shader '" + t.text + "'");
         }
         Fail(t, "expected CompileShader(...), NULL or a shader variable, found " + Shown(t));
+    }
+
+    // ConstructGSWithSO(shader, "declaration"): the shader is a geometry shader, or a vertex shader whose
+    // outputs pass straight through to stream output.
+    ShaderReference StreamOutShader(ShaderStage stage) {
+        const Token& construct = ts_.Next();
+        if (stage != ShaderStage::Geometry)
+            Fail(construct, "ConstructGSWithSO makes a geometry shader, not a " + StageName(stage) + " shader");
+        Expect("(");
+        const Token& inner = ts_.Peek();
+        ShaderReference ref = ShaderExpression(StreamedStage());
+        if (ref.null) Fail(inner, "ConstructGSWithSO needs a compiled geometry or vertex shader, not NULL");
+        if (ref.streamOut) Fail(inner, "ConstructGSWithSO of a shader that already streams out");
+        Expect(",");
+        const Token& declaration = ts_.Peek();
+        if (declaration.kind != Token::Kind::String)
+            Fail(declaration, "expected the stream-output declaration string, found " + Shown(declaration));
+        std::string text;
+        while (ts_.Peek().kind == Token::Kind::String) {
+            const std::string& s = ts_.Next().text;
+            if (s.size() >= 2) text += s.substr(1, s.size() - 2);
+        }
+        std::string error;
+        if (!ParseStreamOutputDeclaration(text, ref.streamOutput, error))
+            diagnostics_.Error(At(declaration), "stream-output declaration: " + error);
+        ref.streamOut = true;
+        ref.streamOutputWhere = At(declaration);
+        Expect(")");
+        return ref;
+    }
+
+    // The stage of the shader inside ConstructGSWithSO, from its profile or its variable.
+    ShaderStage StreamedStage() const {
+        const Token& t = ts_.Peek();
+        const Token& profile = t.Is("CompileShader") ? ts_.Peek(2) : t.Is("compile") ? ts_.Peek(1) : t;
+        if (profile.text.rfind("vs_", 0) == 0 && (t.Is("CompileShader") || t.Is("compile"))) return ShaderStage::Vertex;
+        for (const auto& v : out_.variables)
+            if (v.name == t.text && v.kind == VariableKind::VertexShader) return ShaderStage::Vertex;
+        return ShaderStage::Geometry;
     }
 
     static std::string StageName(ShaderStage s) {

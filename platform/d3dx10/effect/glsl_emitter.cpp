@@ -24,8 +24,8 @@ struct Output {
 class PassEmitter {
 public:
     PassEmitter(const EffectDescription& effect, const std::string& label, const Location& where,
-                Diagnostics& diagnostics)
-        : effect_(effect), label_(label), where_(where), diagnostics_(diagnostics) {}
+                Diagnostics& diagnostics, const StreamOutputRequest* streamOutput)
+        : effect_(effect), label_(label), where_(where), diagnostics_(diagnostics), streamOutput_(streamOutput) {}
 
     bool Run(const StageModules& modules, PassProgram& out) {
         std::array<std::unique_ptr<spirv_cross::CompilerGLSL>, kStageCount> compilers;
@@ -61,7 +61,15 @@ public:
                 // The platform's instance id counts from 0 whatever the first instance of the draw.
                 options.vertex.support_nonzero_base_instance = false;
                 compilers[s]->set_common_options(options);
+                const bool streams = streamOutput_ && s == static_cast<std::size_t>(streamOutput_->stage);
+                StreamOutputCapture capture;
+                if (streams && !capture.Prepare(*compilers[s], interfaces[s], *streamOutput_, label_, diagnostics_))
+                    return false;
                 out.glsl[s] = compilers[s]->compile();
+                if (streams) {
+                    capture.Insert(out.glsl[s]);
+                    out.streamOutput = capture.Program();
+                }
             } catch (const spirv_cross::CompilerError& e) {
                 diagnostics_.Error(where_,
                                    label_ + ": the " + kStageNames[s] + " shader cannot be translated: " + e.what());
@@ -185,13 +193,15 @@ private:
     std::string label_;
     Location where_;
     Diagnostics& diagnostics_;
+    const StreamOutputRequest* streamOutput_;
 };
 
 }  // namespace
 
 bool EmitPass(const StageModules& modules, const EffectDescription& effect, const std::string& passLabel,
-              const Location& where, Diagnostics& diagnostics, PassProgram& out) {
-    return PassEmitter(effect, passLabel, where, diagnostics).Run(modules, out);
+              const Location& where, Diagnostics& diagnostics, PassProgram& out,
+              const StreamOutputRequest* streamOutput) {
+    return PassEmitter(effect, passLabel, where, diagnostics, streamOutput).Run(modules, out);
 }
 
 }  // namespace platform::effect

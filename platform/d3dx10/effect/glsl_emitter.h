@@ -11,13 +11,16 @@
 #include "platform/d3dx10/effect/description.h"
 #include "platform/d3dx10/effect/diagnostics.h"
 #include "platform/d3dx10/effect/pass_program.h"
+#include "platform/d3dx10/effect/stream_output_capture.h"
 
 namespace platform::effect {
 
 using StageModules = std::array<const std::vector<std::uint32_t>*, kStageCount>;  // null for an absent stage
 
-// False (with messages) when the stages do not fit together or cannot be translated.
+// False (with messages) when the stages do not fit together or cannot be translated. With
+// `streamOutput`, the pass streams out what that request declares.
 bool EmitPass(const StageModules& modules, const EffectDescription& effect, const std::string& passLabel,
-              const Location& where, Diagnostics& diagnostics, PassProgram& out);
+              const Location& where, Diagnostics& diagnostics, PassProgram& out,
+              const StreamOutputRequest* streamOutput = nullptr);
 
 }  // namespace platform::effect

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d10/stream_output.h"
 #include "platform/d3dx10/effect/description.h"
 
 namespace platform::effect {
@@ -24,6 +25,7 @@ struct PassProgram {
     // Constant buffers the program reads; each is bound at the binding point of its own index.
     std::vector<std::uint32_t> constantBuffers;
     std::vector<std::uint8_t> inputSignature;  // of the vertex shader; empty without one
+    d3d10::StreamOutputProgram streamOutput;   // what the pass streams out, when it does
 };
 
 }  // namespace platform::effect

@@ -98,8 +98,7 @@ public:
         device->RSGetState(&rasterizer_);
         device->IAGetInputLayout(&inputLayout_);
         device->IAGetPrimitiveTopology(&topology_);
-        program_ = d3d10::CurrentProgram(device);
-        programInputs_ = d3d10::CurrentProgramInputs(device);
+        program_ = d3d10::CurrentProgramBinding(device);
     }
     ~SavedBindings() {
         device_->OMSetBlendState(blend_, blendFactor_, sampleMask_);
@@ -107,7 +106,7 @@ public:
         device_->RSSetState(rasterizer_);
         device_->IASetInputLayout(inputLayout_);
         device_->IASetPrimitiveTopology(topology_);
-        d3d10::SetProgram(device_, program_, programInputs_);
+        d3d10::SetProgram(device_, program_);
         for (IUnknown* held : {static_cast<IUnknown*>(blend_), static_cast<IUnknown*>(depthStencil_),
                                static_cast<IUnknown*>(rasterizer_), static_cast<IUnknown*>(inputLayout_)}) {
             if (held) held->Release();
@@ -126,8 +125,7 @@ private:
     ID3D10RasterizerState* rasterizer_ = nullptr;
     ID3D10InputLayout* inputLayout_ = nullptr;
     D3D10_PRIMITIVE_TOPOLOGY topology_ = D3D10_PRIMITIVE_TOPOLOGY_UNDEFINED;
-    GLuint program_ = 0;
-    unsigned programInputs_ = 0;
+    d3d10::ProgramBinding program_;
 };
 
 const D3DX10_SPRITE& At(const D3DX10_SPRITE* sprites, UINT stride, UINT index) {
