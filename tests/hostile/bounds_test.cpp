@@ -99,6 +99,22 @@ Bytes Jpeg(unsigned width, unsigned height) {
     return jpeg;
 }
 
+// That JPEG with its AC table 0 renamed to 1: the scan then uses a table nothing defines, which the
+// decoder read from memory it never cleared (found by fuzz_image).
+Bytes JpegWithoutItsAcTable() {
+    Bytes jpeg = Jpeg(16, 16);
+    std::size_t at = jpeg.find("\xFF\xC4");
+    if (at == Bytes::npos) return {};
+    std::size_t end = at + 2 + ((std::uint8_t(jpeg[at + 2]) << 8) | std::uint8_t(jpeg[at + 3]));
+    for (std::size_t j = at + 4; j + 17 <= end;) {
+        std::size_t symbols = 0;
+        for (int i = 1; i <= 16; ++i) symbols += std::uint8_t(jpeg[j + i]);
+        if (jpeg[j] == 0x10) jpeg[j] = 0x11;
+        j += 17 + symbols;
+    }
+    return jpeg;
+}
+
 class SmallFileClaimingMuch : public testsupport::DeviceTest {
 protected:
     void SetUp() override {
@@ -144,6 +160,8 @@ TEST_F(SmallFileClaimingMuch, ImageHeadersAreHeldToTheTextureSizeAndTheirData) {
         // A PNG whose stream inflates to 64 MB for a 16 x 16 image: the decoder would grow its buffer for it.
         {"bomb.png", Png(16, 16, Bytes(64 << 20, '\0')), "image data decodes to more than its header claims"},
         {"zero_chunk.png", PngWithZeroChunk(), "undecodable image data"},
+        {"no_ac_table.jpg", JpegWithoutItsAcTable(),
+         "JPEG scan uses AC Huffman table 0, which no segment before it defines"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "platform/d3dx10/texture/image_header.h"
 
@@ -81,36 +83,97 @@ bool CheckPng(const std::uint8_t* data, std::size_t size, ImageClaim& claim, std
 
 std::uint32_t Be16(const std::uint8_t* p) { return (std::uint32_t(p[0]) << 8) | p[1]; }
 
-// The size stands in the frame header, the first SOFn segment before the first scan.
+bool IsRestart(unsigned marker) { return marker >= 0xD0 && marker <= 0xD7; }
+
+// The size stands in the frame header. The decoder reads its Huffman and quantisation tables from
+// memory it never clears: a scan that uses a table no segment defined before it would index with
+// whatever that memory holds, so every table a scan uses must have been defined.
 bool CheckJpeg(const std::uint8_t* data, std::size_t size, ImageClaim& claim, std::string& error) {
+    bool huffman[2][4] = {}, quantisation[4] = {};
+    bool frame = false, progressive = false;
+    std::vector<std::pair<unsigned, unsigned>> components;  // id, quantisation table
     std::size_t at = 2;
-    while (at + 4 <= size) {
+    while (at + 2 <= size) {
         if (data[at] != 0xFF) return Fail(error, "JPEG marker expected at byte %zu", at);
         unsigned marker = data[at + 1];
         if (marker == 0xFF) {  // fill byte
             ++at;
             continue;
         }
-        if (marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+        if (marker == 0x01 || marker == 0xD8 || IsRestart(marker)) {  // no length
             at += 2;
             continue;
         }
-        if (marker == 0xD9 || marker == 0xDA) break;
+        if (marker == 0xD9) break;
+        if (at + 4 > size) return Fail(error, "truncated JPEG segment at byte %zu", at);
         std::size_t length = Be16(data + at + 2);
         if (length < 2 || at + 2 + length > size) return Fail(error, "truncated JPEG segment at byte %zu", at);
-        bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-            if (length < 8) return Fail(error, "truncated JPEG frame header");
-            if (!CheckSize("JPEG", Be16(data + at + 7), Be16(data + at + 5), claim, error)) return false;
+        const std::uint8_t* segment = data + at + 4;
+        std::size_t n = length - 2;
+        if (marker == 0xC4) {
+            for (std::size_t j = 0; j < n;) {
+                if (j + 17 > n) return Fail(error, "truncated JPEG Huffman table");
+                unsigned tableClass = segment[j] >> 4, table = segment[j] & 15;
+                if (tableClass > 1 || table > 3)
+                    return Fail(error, "JPEG Huffman table %u of class %u is out of range", table, tableClass);
+                std::size_t symbols = 0;
+                for (int i = 1; i <= 16; ++i) symbols += segment[j + i];
+                if (symbols > 256 || j + 17 + symbols > n) return Fail(error, "truncated JPEG Huffman table");
+                huffman[tableClass][table] = true;
+                j += 17 + symbols;
+            }
+        } else if (marker == 0xDB) {
+            for (std::size_t j = 0; j < n;) {
+                unsigned precision = segment[j] >> 4, table = segment[j] & 15;
+                if (table > 3) return Fail(error, "JPEG quantisation table %u is out of range", table);
+                std::size_t entries = precision ? 128 : 64;
+                if (j + 1 + entries > n) return Fail(error, "truncated JPEG quantisation table");
+                quantisation[table] = true;
+                j += 1 + entries;
+            }
+        } else if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC && !frame) {
+            if (n < 6) return Fail(error, "truncated JPEG frame header");
+            if (!CheckSize("JPEG", Be16(segment + 3), Be16(segment + 1), claim, error)) return false;
             // Each 8 x 8 block of the fullest component costs at least one bit in its first scan.
             std::uint64_t blocks = std::uint64_t((claim.width + 7) / 8) * ((claim.height + 7) / 8);
             if ((blocks + 7) / 8 > size)
                 return ShortOfData(error, "JPEG", claim, (blocks + 7) / 8, size, "whose 8 x 8 blocks take at least");
-            return true;
+            unsigned count = segment[5];
+            if (n < 6 + 3 * std::size_t(count)) return Fail(error, "truncated JPEG frame header");
+            for (unsigned i = 0; i < count; ++i) components.emplace_back(segment[6 + 3 * i], segment[8 + 3 * i] & 15);
+            progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+            frame = true;
+        } else if (marker == 0xDA) {
+            if (!frame) return Fail(error, "JPEG scan before its frame header");
+            unsigned count = n ? segment[0] : 0;
+            if (n < 1 + 2 * std::size_t(count) + 3) return Fail(error, "truncated JPEG scan header");
+            unsigned spectralStart = segment[1 + 2 * count], approximationHigh = segment[3 + 2 * count] >> 4;
+            // A progressive scan codes DC values first or AC values, never both; a DC refinement no table.
+            bool usesDc = !progressive || (spectralStart == 0 && approximationHigh == 0);
+            bool usesAc = !progressive || spectralStart > 0;
+            for (unsigned k = 0; k < count; ++k) {
+                unsigned id = segment[1 + 2 * k], dc = segment[2 + 2 * k] >> 4, ac = segment[2 + 2 * k] & 15;
+                if (dc > 3 || ac > 3)
+                    return Fail(error, "JPEG scan names Huffman table %u, out of range", dc > 3 ? dc : ac);
+                if (usesDc && !huffman[0][dc])
+                    return Fail(error, "JPEG scan uses DC Huffman table %u, which no segment before it defines", dc);
+                if (usesAc && !huffman[1][ac])
+                    return Fail(error, "JPEG scan uses AC Huffman table %u, which no segment before it defines", ac);
+                for (const auto& [componentId, table] : components)
+                    if (componentId == id && (table > 3 || !quantisation[table]))
+                        return Fail(error, "JPEG scan uses quantisation table %u, which no segment before it defines",
+                                    table);
+            }
+            // The entropy-coded data runs to the next marker that is not a stuffed zero or a restart.
+            at += 2 + length;
+            while (at + 1 < size && !(data[at] == 0xFF && data[at + 1] != 0 && !IsRestart(data[at + 1]))) ++at;
+            if (at + 1 >= size) break;
+            continue;
         }
         at += 2 + length;
     }
-    return Fail(error, "JPEG without a frame header before its scan");
+    if (!frame) return Fail(error, "JPEG without a frame header");
+    return true;
 }
 
 bool CheckBmp(const std::uint8_t* data, std::size_t size, ImageClaim& claim, std::string& error) {
