@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <map>
+#include <tuple>
 
 namespace platform::effect {
 namespace {
@@ -105,6 +108,40 @@ private:
     const spirv_cross::Compiler& c_;
 };
 
+// The compiler splits an array of a struct member into one variable per element, each named
+// "base[i]" and each carrying the array's semantic; element i of `float4 t[3] : TEXCOORD1` is
+// TEXCOORD(1 + i). Elements are told apart by the indices in their names.
+void NumberFlattenedElements(const spirv_cross::Compiler& c, std::vector<InterfaceVariable>& variables) {
+    struct Element {
+        InterfaceVariable* variable;
+        std::vector<std::uint32_t> indices;
+    };
+    std::map<std::tuple<std::string, std::uint32_t, std::string>, std::vector<Element>> groups;
+    for (auto& v : variables) {
+        if (v.builtin) continue;
+        const std::string name = c.get_name(v.id);
+        std::size_t open = name.find('[');
+        if (open == std::string::npos || name.back() != ']') continue;
+        Element e{&v, {}};
+        for (std::size_t at = open; at < name.size() && name[at] == '[';) {
+            std::size_t close = name.find(']', at);
+            if (close == std::string::npos) break;
+            e.indices.push_back(static_cast<std::uint32_t>(std::strtoul(name.c_str() + at + 1, nullptr, 10)));
+            at = close + 1;
+        }
+        groups[{v.semanticName, v.semanticIndex, name.substr(0, open)}].push_back(std::move(e));
+    }
+    for (auto& [key, elements] : groups) {
+        std::sort(elements.begin(), elements.end(),
+                  [](const Element& a, const Element& b) { return a.indices < b.indices; });
+        std::uint32_t next = std::get<1>(key);
+        for (auto& e : elements) {
+            e.variable->semanticIndex = next;
+            next += e.variable->slots;
+        }
+    }
+}
+
 }  // namespace
 
 std::uint32_t TypeLayout::ComponentOffset(std::uint32_t index, std::uint32_t row, std::uint32_t column) const {
@@ -149,7 +186,8 @@ void SplitSemantic(const std::string& semantic, std::string& name, std::uint32_t
 StageInterface ReflectInterface(const spirv_cross::Compiler& c) {
     StageInterface out;
     auto resources = c.get_shader_resources();
-    auto describe = [&](const spirv_cross::Resource& r, bool builtin) {
+    const bool geometry = c.get_execution_model() == spv::ExecutionModelGeometry;
+    auto describe = [&](const spirv_cross::Resource& r, bool builtin, bool input) {
         InterfaceVariable v;
         v.id = r.id;
         v.builtin = builtin;
@@ -157,15 +195,25 @@ StageInterface ReflectInterface(const spirv_cross::Compiler& c) {
         v.location = c.get_decoration(r.id, spv::DecorationLocation);
         const SPIRType& t = c.get_type(r.type_id);
         v.components = t.vecsize;
+        // The compiler's matrix columns are the HLSL rows, one location each.
+        v.columns = std::max<std::uint32_t>(t.columns, 1);
+        std::uint64_t slots = v.columns;
+        std::size_t dimensions = t.array.size();
+        if (geometry && input && dimensions > 0) --dimensions;  // the outermost counts vertices, not slots
+        v.array = dimensions > 0;
+        for (std::size_t d = 0; d < dimensions; ++d) slots *= std::max<std::uint32_t>(t.array[d], 1);
+        v.slots = static_cast<std::uint32_t>(std::min<std::uint64_t>(slots, 1u << 16));
         v.componentType = t.basetype == SPIRType::Int    ? d3d10::SignatureComponent::Int
                           : t.basetype == SPIRType::UInt ? d3d10::SignatureComponent::Uint
                                                          : d3d10::SignatureComponent::Float;
         return v;
     };
-    for (const auto& r : resources.stage_inputs) out.inputs.push_back(describe(r, false));
-    for (const auto& r : resources.stage_outputs) out.outputs.push_back(describe(r, false));
-    for (const auto& b : resources.builtin_inputs) out.inputs.push_back(describe(b.resource, true));
-    for (const auto& b : resources.builtin_outputs) out.outputs.push_back(describe(b.resource, true));
+    for (const auto& r : resources.stage_inputs) out.inputs.push_back(describe(r, false, true));
+    for (const auto& r : resources.stage_outputs) out.outputs.push_back(describe(r, false, false));
+    for (const auto& b : resources.builtin_inputs) out.inputs.push_back(describe(b.resource, true, true));
+    for (const auto& b : resources.builtin_outputs) out.outputs.push_back(describe(b.resource, true, false));
+    NumberFlattenedElements(c, out.inputs);
+    NumberFlattenedElements(c, out.outputs);
     auto byLocation = [](const InterfaceVariable& a, const InterfaceVariable& b) {
         return a.builtin != b.builtin ? !a.builtin : a.location < b.location;
     };

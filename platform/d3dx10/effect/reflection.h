@@ -58,8 +58,13 @@ struct InterfaceVariable {
     std::uint32_t id = 0;
     std::string semanticName;  // upper case, without the index: TEXCOORD, SV_POSITION, ...
     std::uint32_t semanticIndex = 0;
-    std::uint32_t location = 0;  // as the compiler chose it
-    std::uint32_t components = 4;
+    std::uint32_t location = 0;    // as the compiler chose it
+    std::uint32_t components = 4;  // of one location
+    // Locations it takes: one per array element and matrix row. Each has a semantic of its own,
+    // counting up from the variable's (float4 t[3] : TEXCOORD1 is TEXCOORD1 to TEXCOORD3).
+    std::uint32_t slots = 1;
+    std::uint32_t columns = 1;  // the compiler's matrix columns (HLSL rows); 1 for a vector
+    bool array = false;
     d3d10::SignatureComponent componentType = d3d10::SignatureComponent::Float;
     bool builtin = false;
 };
