@@ -162,9 +162,9 @@ bool ResolveStreamOutput(std::vector<StreamOutputEntry>& entries, const std::vec
             }
             if (e.componentCount == 0) e.componentCount = written->components;
             if (e.startComponent + e.componentCount > written->components) {
-                error = "'" + e.text + "': takes component " + std::to_string(e.startComponent + e.componentCount) +
-                        " of " + e.semanticName + std::to_string(e.semanticIndex) + ", which has " +
-                        std::to_string(written->components);
+                error = "'" + e.text + "': the mask reaches component " +
+                        std::to_string(e.startComponent + e.componentCount) + " of " + e.semanticName +
+                        std::to_string(e.semanticIndex) + ", which has " + std::to_string(written->components);
                 return false;
             }
         }
