@@ -5,6 +5,7 @@
 #include "drawing.h"
 #include "platform/d3dx10mesh.h"
 #include "platform/testing.h"
+#include "tests/support/reasons.h"
 
 namespace {
 
@@ -33,29 +34,39 @@ TEST_F(D3DX10MeshTest, CreationChecksItsArguments) {
         const char* position;
         UINT vertices, faces, options;
         HRESULT expected;
+        const char* reason = "";
     };
     const Row rows[] = {
         {"position and normal", true, both, 2, "POSITION", 4, 2, 0, S_OK},
         {"position semantic in other case", true, both, 2, "position", 4, 2, 0, S_OK},
-        {"no device", false, both, 2, "POSITION", 4, 2, 0, E_INVALIDARG},
-        {"no elements", true, nullptr, 0, "POSITION", 4, 2, 0, E_INVALIDARG},
-        {"no position element", true, &kNormal, 1, "POSITION", 4, 2, 0, E_INVALIDARG},
-        {"no position semantic", true, both, 2, nullptr, 4, 2, 0, E_INVALIDARG},
-        {"no vertices", true, both, 2, "POSITION", 0, 2, 0, E_INVALIDARG},
-        {"no faces", true, both, 2, "POSITION", 4, 0, 0, E_INVALIDARG},
-        {"65536 vertices with 16-bit indices", true, both, 2, "POSITION", 65536, 2, 0, E_INVALIDARG},
+        {"no device", false, both, 2, "POSITION", 4, 2, 0, E_INVALIDARG, "D3DX10CreateMesh: pDevice is null"},
+        {"no elements", true, nullptr, 0, "POSITION", 4, 2, 0, E_INVALIDARG, "D3DX10CreateMesh: pDeclaration is null"},
+        {"no position element", true, &kNormal, 1, "POSITION", 4, 2, 0, E_INVALIDARG,
+         "D3DX10CreateMesh: pPositionSemantic 'POSITION' (index 0) names no element of the declaration"},
+        {"no position semantic", true, both, 2, nullptr, 4, 2, 0, E_INVALIDARG,
+         "D3DX10CreateMesh: pPositionSemantic is null"},
+        {"no vertices", true, both, 2, "POSITION", 0, 2, 0, E_INVALIDARG,
+         "D3DX10CreateMesh: VertexCount 0: a mesh has vertices"},
+        {"no faces", true, both, 2, "POSITION", 4, 0, 0, E_INVALIDARG, "D3DX10CreateMesh: FaceCount 0 is not 1 to"},
+        {"65536 vertices with 16-bit indices", true, both, 2, "POSITION", 65536, 2, 0, E_INVALIDARG,
+         "D3DX10CreateMesh: VertexCount 65536 exceeds the 65535 that 16-bit indices reach"},
         {"65536 vertices with 32-bit indices", true, both, 2, "POSITION", 65536, 2, D3DX10_MESH_32_BIT, S_OK},
-        {"unknown options", true, both, 2, "POSITION", 4, 2, 0x100, E_INVALIDARG},
-        {"element without a format", true, &unknownFormat, 1, "POSITION", 4, 2, 0, E_INVALIDARG},
-        {"element in slot 16", true, &badSlot, 1, "POSITION", 4, 2, 0, E_INVALIDARG},
-        {"element without a name", true, &noName, 1, "POSITION", 4, 2, 0, E_INVALIDARG},
+        {"unknown options", true, both, 2, "POSITION", 4, 2, 0x100, E_INVALIDARG,
+         "D3DX10CreateMesh: Options 0x100 has bits other than 32_BIT and GS_ADJACENCY"},
+        {"element without a format", true, &unknownFormat, 1, "POSITION", 4, 2, 0, E_INVALIDARG,
+         "D3DX10CreateMesh: element 0: Format UNKNOWN is not a vertex format"},
+        {"element in slot 16", true, &badSlot, 1, "POSITION", 4, 2, 0, E_INVALIDARG,
+         "D3DX10CreateMesh: element 0: InputSlot 16 exceeds the 16 input slots"},
+        {"element without a name", true, &noName, 1, "POSITION", 4, 2, 0, E_INVALIDARG,
+         "D3DX10CreateMesh: element 0: SemanticName is null"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         ID3DX10Mesh* mesh = reinterpret_cast<ID3DX10Mesh*>(8);
-        EXPECT_EQ(D3DX10CreateMesh(row.withDevice ? device : nullptr, row.elements, row.count, row.position,
-                                   row.vertices, row.faces, row.options, &mesh),
-                  row.expected);
+        testsupport::ForgetReasons();
+        EXPECT_TRUE(testsupport::Refused(D3DX10CreateMesh(row.withDevice ? device : nullptr, row.elements, row.count,
+                                                          row.position, row.vertices, row.faces, row.options, &mesh),
+                                         row.expected, row.reason));
         if (row.expected == S_OK) {
             ASSERT_NE(mesh, nullptr);
             EXPECT_EQ(mesh->GetVertexCount(), row.vertices);
@@ -84,11 +95,23 @@ struct QuadMesh {
 TEST_F(D3DX10MeshTest, DeviceBuffersExistAfterTheCommit) {
     QuadMesh quad(device);
     ID3D10Buffer* buffer = reinterpret_cast<ID3D10Buffer*>(8);
-    EXPECT_EQ(quad.mesh->GetDeviceVertexBuffer(0, &buffer), E_FAIL);
+    using testsupport::Refused;
+    testsupport::ForgetReasons();
+    EXPECT_TRUE(Refused(quad.mesh->GetDeviceVertexBuffer(0, &buffer), E_FAIL,
+                        "ID3DX10Mesh::GetDeviceVertexBuffer: buffer 0 has no device buffer (not committed to the "
+                        "device)"));
     EXPECT_EQ(buffer, nullptr);
+    EXPECT_TRUE(Refused(quad.mesh->DrawSubset(0), E_FAIL,
+                        "ID3DX10Mesh::DrawSubset: the mesh has no device buffers before CommitToDevice"));
     const std::uint16_t tooMany[9] = {};
-    EXPECT_EQ(quad.mesh->SetIndexData(tooMany, 9), E_INVALIDARG);
-    EXPECT_EQ(quad.mesh->SetVertexData(1, tooMany), E_INVALIDARG);
+    EXPECT_TRUE(Refused(quad.mesh->SetIndexData(tooMany, 9), E_INVALIDARG,
+                        "ID3DX10Mesh::SetIndexData: cIndices 9 exceeds the 6 of 2 faces"));
+    EXPECT_TRUE(Refused(quad.mesh->SetVertexData(1, tooMany), E_INVALIDARG,
+                        "ID3DX10Mesh::SetVertexData: iBuffer 1 exceeds the mesh's 1 vertex buffers"));
+    // A device refusal inside the commit names the commit.
+    platform::InjectFault("CreateBuffer", E_OUTOFMEMORY);
+    EXPECT_TRUE(Refused(quad.mesh->CommitToDevice(), E_OUTOFMEMORY,
+                        "ID3DX10Mesh::CommitToDevice: CreateBuffer: fault injected by a test"));
 
     ASSERT_EQ(quad.mesh->CommitToDevice(), S_OK);
     ASSERT_EQ(quad.mesh->GetDeviceVertexBuffer(0, &buffer), S_OK);
@@ -151,7 +174,10 @@ TEST_F(D3DX10MeshTest, DrawSubsetFromTableOrAttributes) {
     EXPECT_EQ(draw(7), std::make_pair(false, false));
 
     const D3DX10_ATTRIBUTE_RANGE beyond = {1, 1, 2, 0, 4};
-    EXPECT_EQ(quad.mesh->SetAttributeTable(&beyond, 1), E_INVALIDARG);
+    testsupport::ForgetReasons();
+    EXPECT_TRUE(testsupport::Refused(quad.mesh->SetAttributeTable(&beyond, 1), E_INVALIDARG,
+                                     "ID3DX10Mesh::SetAttributeTable: range 0 (FaceStart 1, FaceCount 2) exceeds the 2 "
+                                     "faces"));
 
     device->ClearState();
     layout->Release();

@@ -8,6 +8,7 @@
 #include "platform/d3d10/input_signature.h"
 #include "platform/d3dx10core.h"
 #include "tests/support/device.h"
+#include "tests/support/reasons.h"
 #include "tests/text/text_target.h"
 #include "text/font.h"
 
@@ -395,19 +396,42 @@ TEST_F(FontTest, CreationValidatesTheRequest) {
         INT height;
         UINT weight;
         const char* face;
+        UINT quality;
+        const char* reason;
     };
     const std::string longName(LF_FACESIZE, 'x');
     for (const Bad& bad :
-         {Bad{100000, FW_NORMAL, "Arial"}, Bad{20, 5000, "Arial"}, Bad{20, FW_NORMAL, longName.c_str()}}) {
+         {Bad{100000, FW_NORMAL, "Arial", ANTIALIASED_QUALITY,
+              "D3DX10CreateFontA: Height 100000 is outside -1024 to 1024"},
+          Bad{20, 5000, "Arial", ANTIALIASED_QUALITY, "D3DX10CreateFontA: Weight 5000 exceeds 1000"},
+          Bad{20, FW_NORMAL, longName.c_str(), ANTIALIASED_QUALITY,
+              "D3DX10CreateFontA: pFaceName is 32 characters, more than the 31 a face name holds"},
+          Bad{20, FW_NORMAL, "Arial", 0x100, "D3DX10CreateFontA: Quality 256 does not fit in a byte"}}) {
         ID3DX10Font* made = reinterpret_cast<ID3DX10Font*>(1);
-        EXPECT_EQ(D3DX10CreateFontA(device, bad.height, 0, bad.weight, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                    ANTIALIASED_QUALITY, 0, bad.face, &made),
-                  E_INVALIDARG);
+        testsupport::ForgetReasons();
+        EXPECT_TRUE(testsupport::Refused(D3DX10CreateFontA(device, bad.height, 0, bad.weight, 1, FALSE, DEFAULT_CHARSET,
+                                                           OUT_DEFAULT_PRECIS, bad.quality, 0, bad.face, &made),
+                                         E_INVALIDARG, bad.reason));
         EXPECT_EQ(made, nullptr);
     }
-    EXPECT_EQ(D3DX10CreateFontA(nullptr, 20, 0, FW_NORMAL, 1, FALSE, 0, 0, 0, 0, "Arial", &font), E_INVALIDARG);
+    EXPECT_TRUE(testsupport::Refused(D3DX10CreateFontA(nullptr, 20, 0, FW_NORMAL, 1, FALSE, 0, 0, 0, 0, "Arial", &font),
+                                     E_INVALIDARG, "D3DX10CreateFontA: pDevice is null"));
     EXPECT_EQ(D3DX10CreateFontA(device, 20, 0, FW_NORMAL, 1, FALSE, 0, 0, 0, 0, "Arial", nullptr), S_FALSE);
     EXPECT_EQ(platform::LiveObjectCount("ID3DX10Font"), 0);
+}
+
+TEST_F(FontTest, CallsItCannotTakeSayWhy) {
+    MakeArial(20);
+    using testsupport::Refused;
+    testsupport::ForgetReasons();
+    EXPECT_TRUE(Refused(font->PreloadCharacters(5, 1), E_INVALIDARG,
+                        "ID3DX10Font::PreloadCharacters: First 5 is after Last 1"));
+    EXPECT_TRUE(Refused(font->PreloadTextA(nullptr, 3), E_INVALIDARG, "ID3DX10Font::PreloadTextA: pString is null"));
+    EXPECT_TRUE(Refused(font->PreloadTextA("abc", -2), E_INVALIDARG,
+                        "ID3DX10Font::PreloadTextA: Count -2 is neither -1 nor a length"));
+    EXPECT_TRUE(Refused(font->GetDescA(nullptr), E_INVALIDARG, "ID3DX10Font::GetDescA: pDesc is null"));
+    EXPECT_EQ(font->DrawTextA(nullptr, "abc", -1, nullptr, 0, D3DXCOLOR(1, 1, 1, 1)), 0);
+    EXPECT_TRUE(testsupport::Noted("ID3DX10Font::DrawTextA: pRect is null; nothing is drawn"));
 }
 
 TEST_F(FontTest, AtlasGrowsForManyGlyphs) {

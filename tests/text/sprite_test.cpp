@@ -7,6 +7,7 @@
 #include "geometry/texture.h"
 #include "platform/d3dx10core.h"
 #include "sprites/sprite.h"
+#include "tests/support/reasons.h"
 #include "tests/text/text_target.h"
 
 namespace {
@@ -245,14 +246,24 @@ TEST_F(SpriteTest, ReleaseTwiceOrWithoutCreateDoesNothing) {
 TEST_F(SpriteTest, CallsOutsideABatchFail) {
     ASSERT_EQ(D3DX10CreateSprite(device, 0, &sprite.sprite), S_OK);
     D3DX10_SPRITE quad{};
-    EXPECT_EQ(sprite.sprite->DrawSpritesImmediate(&quad, 1, 0, 0), E_FAIL);
-    EXPECT_EQ(sprite.sprite->DrawSpritesBuffered(&quad, 1), E_FAIL);
-    EXPECT_EQ(sprite.sprite->End(), E_FAIL);
-    EXPECT_EQ(sprite.sprite->Begin(0), S_OK);
-    EXPECT_EQ(sprite.sprite->Begin(0), E_FAIL);
-    EXPECT_EQ(sprite.sprite->End(), S_OK);
+    using testsupport::Refused;
+    ID3DX10Sprite* s = sprite.sprite;
+    testsupport::ForgetReasons();
+    EXPECT_TRUE(Refused(s->DrawSpritesImmediate(&quad, 1, 0, 0), E_FAIL,
+                        "ID3DX10Sprite::DrawSpritesImmediate: no batch is open (Begin was not called)"));
+    EXPECT_TRUE(Refused(s->DrawSpritesBuffered(&quad, 1), E_FAIL,
+                        "ID3DX10Sprite::DrawSpritesBuffered: no batch is open (Begin was not called)"));
+    EXPECT_TRUE(Refused(s->End(), E_FAIL, "ID3DX10Sprite::End: no batch is open (Begin was not called)"));
+    EXPECT_TRUE(Refused(s->Begin(0), S_OK, ""));
+    EXPECT_TRUE(Refused(s->Begin(0), E_FAIL, "ID3DX10Sprite::Begin: a batch is open already (End was not called)"));
+    EXPECT_TRUE(Refused(s->DrawSpritesImmediate(&quad, 1, 8, 0), E_INVALIDARG,
+                        "ID3DX10Sprite::DrawSpritesImmediate: cbSprite 8 is less than the"));
+    EXPECT_TRUE(Refused(s->DrawSpritesBuffered(nullptr, 2), E_INVALIDARG,
+                        "ID3DX10Sprite::DrawSpritesBuffered: pSprites is null for 2 sprites"));
+    EXPECT_TRUE(Refused(s->End(), S_OK, ""));
     ID3DX10Sprite* tooLarge = reinterpret_cast<ID3DX10Sprite*>(1);
-    EXPECT_EQ(D3DX10CreateSprite(device, 100000, &tooLarge), E_INVALIDARG);
+    EXPECT_TRUE(Refused(D3DX10CreateSprite(device, 100000, &tooLarge), E_INVALIDARG,
+                        "D3DX10CreateSprite: cDeviceBufferSize 100000 exceeds"));
     EXPECT_EQ(tooLarge, nullptr);
 }
 

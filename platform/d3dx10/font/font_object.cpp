@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/core/diagnostics.h"
 #include "platform/d3d10/backend.h"
 #include "platform/d3dx10/font/codepage.h"
 
@@ -53,14 +54,14 @@ FontObject::FontObject(ID3D10Device* device, const D3DX10_FONT_DESCA& desc)
 }
 
 HRESULT FontObject::GetDevice(ID3D10Device** device) {
-    if (!device) return E_INVALIDARG;
+    if (!device) return Refuse(E_INVALIDARG, "ID3DX10Font::GetDevice: ppDevice is null");
     *device = device_.get();
     device_->AddRef();
     return S_OK;
 }
 
 HRESULT FontObject::GetDescA(D3DX10_FONT_DESCA* desc) {
-    if (!desc) return E_INVALIDARG;
+    if (!desc) return Refuse(E_INVALIDARG, "ID3DX10Font::GetDescA: pDesc is null");
     *desc = desc_;
     return S_OK;
 }
@@ -94,8 +95,9 @@ const FontObject::Glyph& FontObject::GlyphFor(char32_t character) {
 
 int FontObject::Advance(char32_t character) { return GlyphFor(character).advance; }
 
-bool FontObject::Decode(LPCSTR text, INT count) {
-    if (!text || count < -1) return false;
+bool FontObject::Decode(const char* call, LPCSTR text, INT count) {
+    if (!text) return Refuse(E_INVALIDARG, "%s: pString is null", call), false;
+    if (count < -1) return Refuse(E_INVALIDARG, "%s: Count %d is neither -1 nor a length", call, count), false;
     std::size_t length = count == -1 ? std::strlen(text) : std::size_t(count);
     text_.resize(length);
     for (std::size_t i = 0; i < length; ++i) text_[i] = Windows1252ToUnicode(static_cast<unsigned char>(text[i]));
@@ -187,7 +189,8 @@ void FontObject::DrawOwnSprite() {
 }
 
 INT FontObject::DrawTextA(ID3DX10Sprite* sprite, LPCSTR text, INT count, RECT* rect, UINT format, D3DXCOLOR color) {
-    if (!rect || !Decode(text, count)) return 0;
+    if (!rect) return Diagnose("ID3DX10Font::DrawTextA: pRect is null; nothing is drawn"), 0;
+    if (!Decode("ID3DX10Font::DrawTextA", text, count)) return 0;
     try {
         LayOut(text_, *rect, format, metrics_, *this, layout_);
         if (format & DT_CALCRECT) {
@@ -204,26 +207,28 @@ INT FontObject::DrawTextA(ID3DX10Sprite* sprite, LPCSTR text, INT count, RECT* r
             }
         }
         return layout_.height;
-    } catch (const std::exception&) {
-        return 0;
+    } catch (const std::exception& e) {
+        return Diagnose("ID3DX10Font::DrawTextA: %s; nothing is drawn", e.what()), 0;
     }
 }
 
 HRESULT FontObject::PreloadCharacters(UINT first, UINT last) {
-    if (first > last) return E_INVALIDARG;
+    constexpr const char* call = "ID3DX10Font::PreloadCharacters";
+    if (first > last) return Refuse(E_INVALIDARG, "%s: First %u is after Last %u", call, first, last);
     try {
         for (UINT c = first; c <= std::min<UINT>(last, 0x10FFFF); ++c) GlyphFor(char32_t(c));
         UploadAtlas();
         return S_OK;
     } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (const std::exception&) {
-        return E_FAIL;
+        return Refuse(E_OUTOFMEMORY, "%s: out of memory", call);
+    } catch (const std::exception& e) {
+        return Refuse(E_FAIL, "%s: %s", call, e.what());
     }
 }
 
 HRESULT FontObject::PreloadTextA(LPCSTR text, INT count) {
-    if (!Decode(text, count)) return E_INVALIDARG;
+    constexpr const char* call = "ID3DX10Font::PreloadTextA";
+    if (!Decode(call, text, count)) return E_INVALIDARG;
     try {
         for (char32_t c : text_) {
             if (!IsControl(c)) GlyphFor(c);
@@ -231,9 +236,9 @@ HRESULT FontObject::PreloadTextA(LPCSTR text, INT count) {
         UploadAtlas();
         return S_OK;
     } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (const std::exception&) {
-        return E_FAIL;
+        return Refuse(E_OUTOFMEMORY, "%s: out of memory", call);
+    } catch (const std::exception& e) {
+        return Refuse(E_FAIL, "%s: %s", call, e.what());
     }
 }
 
@@ -250,8 +255,8 @@ HRESULT FontObject::GetGlyphData(UINT glyph, ID3D10ShaderResourceView** texture,
         }
         if (cellInc) *cellInc = {data.advance, 0};
         return S_OK;
-    } catch (const std::exception&) {
-        return E_FAIL;
+    } catch (const std::exception& e) {
+        return Refuse(E_FAIL, "ID3DX10Font::GetGlyphData: glyph %u: %s", glyph, e.what());
     }
 }
 
@@ -260,15 +265,29 @@ HRESULT FontObject::GetGlyphData(UINT glyph, ID3D10ShaderResourceView** texture,
 HRESULT D3DX10CreateFontA(ID3D10Device* device, INT height, UINT width, UINT weight, UINT mipLevels, BOOL italic,
                           UINT charSet, UINT outputPrecision, UINT quality, UINT pitchAndFamily, LPCSTR faceName,
                           ID3DX10Font** font) {
+    using platform::Refuse;
     using platform::font::kMaxFontPixels;
+    constexpr const char* call = "D3DX10CreateFontA";
     if (font) *font = nullptr;
-    if (!device) return E_INVALIDARG;
+    if (!device) return Refuse(E_INVALIDARG, "%s: pDevice is null", call);
     std::size_t nameLength = faceName ? std::strlen(faceName) : 0;
-    if (nameLength >= LF_FACESIZE) return E_INVALIDARG;
-    if (height > kMaxFontPixels || height < -kMaxFontPixels || width > UINT(kMaxFontPixels) || weight > 1000) {
-        return E_INVALIDARG;
-    }
-    if (charSet > 0xFF || outputPrecision > 0xFF || quality > 0xFF || pitchAndFamily > 0xFF) return E_INVALIDARG;
+    if (nameLength >= LF_FACESIZE)
+        return Refuse(E_INVALIDARG, "%s: pFaceName is %zu characters, more than the %d a face name holds", call,
+                      nameLength, LF_FACESIZE - 1);
+    if (height > kMaxFontPixels || height < -kMaxFontPixels)
+        return Refuse(E_INVALIDARG, "%s: Height %d is outside -%d to %d", call, height, kMaxFontPixels, kMaxFontPixels);
+    if (width > UINT(kMaxFontPixels))
+        return Refuse(E_INVALIDARG, "%s: Width %u exceeds %d", call, width, kMaxFontPixels);
+    if (weight > 1000) return Refuse(E_INVALIDARG, "%s: Weight %u exceeds 1000", call, weight);
+    const struct {
+        const char* name;
+        UINT value;
+    } bytes[] = {{"CharSet", charSet},
+                 {"OutputPrecision", outputPrecision},
+                 {"Quality", quality},
+                 {"PitchAndFamily", pitchAndFamily}};
+    for (const auto& b : bytes)
+        if (b.value > 0xFF) return Refuse(E_INVALIDARG, "%s: %s %u does not fit in a byte", call, b.name, b.value);
     if (auto hr = platform::TakeFault("D3DX10CreateFontA")) return *hr;
     if (!font) return S_FALSE;
 
@@ -283,12 +302,15 @@ HRESULT D3DX10CreateFontA(ID3D10Device* device, INT height, UINT width, UINT wei
     desc.Quality = BYTE(quality);
     desc.PitchAndFamily = BYTE(pitchAndFamily);
     if (faceName) std::memcpy(desc.FaceName, faceName, nameLength);
+    const std::string face = platform::EscapeControl(faceName ? faceName : "");
     try {
+        // The device's refusals while the font is made (its glyph atlas) name the font.
+        platform::DiagnosticContext context(std::string(call) + ": '" + face + "'");
         *font = new platform::font::FontObject(device, desc);
         return S_OK;
     } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (const std::exception&) {
-        return E_FAIL;
+        return Refuse(E_OUTOFMEMORY, "%s: '%s': out of memory", call, face.c_str());
+    } catch (const std::exception& e) {
+        return Refuse(E_FAIL, "%s: '%s': %s", call, face.c_str(), e.what());
     }
 }

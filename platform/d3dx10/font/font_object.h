@@ -40,7 +40,7 @@ private:
     int Advance(char32_t character) override;
     const Glyph& GlyphFor(char32_t character);
     const Glyph& GlyphAt(unsigned index);
-    bool Decode(LPCSTR text, INT count);
+    bool Decode(const char* call, LPCSTR text, INT count);  // refuses for `call` what it cannot take
     void UploadAtlas();
     void BuildQuads(const RECT& clip, bool clipped, const D3DXCOLOR& color);
     void DrawOwnSprite();

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/core/diagnostics.h"
 #include "platform/d3d10/backend.h"
 
 namespace platform::font {
@@ -219,15 +220,16 @@ SpriteBatch::~SpriteBatch() {
 }
 
 HRESULT SpriteBatch::Begin(UINT flags) {
-    if (inBatch_) return E_FAIL;
+    if (inBatch_) return Refuse(E_FAIL, "ID3DX10Sprite::Begin: a batch is open already (End was not called)");
     inBatch_ = true;
     batchFlags_ = flags;
     return S_OK;
 }
 
 HRESULT SpriteBatch::DrawSpritesBuffered(const D3DX10_SPRITE* sprites, UINT count) {
-    if (!inBatch_) return E_FAIL;
-    if (!sprites && count) return E_INVALIDARG;
+    if (!inBatch_) return Refuse(E_FAIL, "ID3DX10Sprite::DrawSpritesBuffered: no batch is open (Begin was not called)");
+    if (!sprites && count)
+        return Refuse(E_INVALIDARG, "ID3DX10Sprite::DrawSpritesBuffered: pSprites is null for %u sprites", count);
     for (UINT i = 0; i < count; ++i) {
         buffered_.push_back(sprites[i]);
         if ((batchFlags_ & D3DX10_SPRITE_ADDREF_TEXTURES) && sprites[i].pTexture) sprites[i].pTexture->AddRef();
@@ -236,54 +238,57 @@ HRESULT SpriteBatch::DrawSpritesBuffered(const D3DX10_SPRITE* sprites, UINT coun
 }
 
 HRESULT SpriteBatch::Flush() {
-    if (!inBatch_) return E_FAIL;
+    if (!inBatch_) return Refuse(E_FAIL, "ID3DX10Sprite::Flush: no batch is open (Begin was not called)");
     if (!buffered_.empty()) Draw(buffered_.data(), UINT(buffered_.size()), sizeof(D3DX10_SPRITE), batchFlags_);
     ReleaseBufferedTextures();
     return S_OK;
 }
 
 HRESULT SpriteBatch::DrawSpritesImmediate(const D3DX10_SPRITE* sprites, UINT count, UINT stride, UINT flags) {
-    if (!inBatch_) return E_FAIL;
-    if (!sprites && count) return E_INVALIDARG;
+    constexpr const char* call = "ID3DX10Sprite::DrawSpritesImmediate";
+    if (!inBatch_) return Refuse(E_FAIL, "%s: no batch is open (Begin was not called)", call);
+    if (!sprites && count) return Refuse(E_INVALIDARG, "%s: pSprites is null for %u sprites", call, count);
     if (stride == 0) stride = sizeof(D3DX10_SPRITE);
-    if (stride < sizeof(D3DX10_SPRITE)) return E_INVALIDARG;
+    if (stride < sizeof(D3DX10_SPRITE))
+        return Refuse(E_INVALIDARG, "%s: cbSprite %u is less than the %zu bytes of a D3DX10_SPRITE", call, stride,
+                      sizeof(D3DX10_SPRITE));
     if (count) Draw(sprites, count, stride, flags);
     return S_OK;
 }
 
 HRESULT SpriteBatch::End() {
-    if (!inBatch_) return E_FAIL;
+    if (!inBatch_) return Refuse(E_FAIL, "ID3DX10Sprite::End: no batch is open (Begin was not called)");
     HRESULT hr = Flush();
     inBatch_ = false;
     return hr;
 }
 
 HRESULT SpriteBatch::GetViewTransform(D3DXMATRIX* view) {
-    if (!view) return E_INVALIDARG;
+    if (!view) return Refuse(E_INVALIDARG, "ID3DX10Sprite::GetViewTransform: pViewTransform is null");
     *view = view_;
     return S_OK;
 }
 
 HRESULT SpriteBatch::SetViewTransform(const D3DXMATRIX* view) {
-    if (!view) return E_INVALIDARG;
+    if (!view) return Refuse(E_INVALIDARG, "ID3DX10Sprite::SetViewTransform: pViewTransform is null");
     view_ = *view;
     return S_OK;
 }
 
 HRESULT SpriteBatch::GetProjectionTransform(D3DXMATRIX* projection) {
-    if (!projection) return E_INVALIDARG;
+    if (!projection) return Refuse(E_INVALIDARG, "ID3DX10Sprite::GetProjectionTransform: pProjectionTransform is null");
     *projection = projection_;
     return S_OK;
 }
 
 HRESULT SpriteBatch::SetProjectionTransform(const D3DXMATRIX* projection) {
-    if (!projection) return E_INVALIDARG;
+    if (!projection) return Refuse(E_INVALIDARG, "ID3DX10Sprite::SetProjectionTransform: pProjectionTransform is null");
     projection_ = *projection;
     return S_OK;
 }
 
 HRESULT SpriteBatch::GetDevice(ID3D10Device** device) {
-    if (!device) return E_INVALIDARG;
+    if (!device) return Refuse(E_INVALIDARG, "ID3DX10Sprite::GetDevice: ppDevice is null");
     *device = device_.get();
     device_->AddRef();
     return S_OK;
@@ -379,16 +384,22 @@ void SpriteBatch::DrawOrdered(const D3DX10_SPRITE* sprites, UINT stride) {
 }  // namespace platform::font
 
 HRESULT D3DX10CreateSprite(ID3D10Device* device, UINT deviceBufferSize, ID3DX10Sprite** sprite) {
+    using platform::Refuse;
+    constexpr const char* call = "D3DX10CreateSprite";
     if (sprite) *sprite = nullptr;
-    if (!device || deviceBufferSize > platform::font::kMaxSpriteCapacity) return E_INVALIDARG;
+    if (!device) return Refuse(E_INVALIDARG, "%s: pDevice is null", call);
+    if (deviceBufferSize > platform::font::kMaxSpriteCapacity)
+        return Refuse(E_INVALIDARG, "%s: cDeviceBufferSize %u exceeds %u sprites", call, deviceBufferSize,
+                      unsigned(platform::font::kMaxSpriteCapacity));
     if (auto hr = platform::TakeFault("D3DX10CreateSprite")) return *hr;
     if (!sprite) return S_FALSE;
     try {
+        platform::DiagnosticContext context(call);  // the device's refusals while the sprite is made
         *sprite = new platform::font::SpriteBatch(device, deviceBufferSize);
         return S_OK;
     } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (const std::exception&) {
-        return E_FAIL;
+        return Refuse(E_OUTOFMEMORY, "%s: out of memory", call);
+    } catch (const std::exception& e) {
+        return Refuse(E_FAIL, "%s: %s", call, e.what());
     }
 }
