@@ -46,6 +46,7 @@ public:
         for (;;) {
             XElement e;
             if (p_ == end_) return e;
+            e.offset = Offset();
             std::uint16_t t = ReadToken();
             switch (t) {
                 case kComma:
@@ -278,7 +279,7 @@ private:
 
     void SkipTemplate() {
         if (ReadToken() != kName) throw XFileError("a template needs a name");
-        ReadNameRecord();
+        skippedTemplates.push_back(ReadNameRecord());
         if (ReadToken() != kOpenBrace) throw XFileError("expected '{' after a template's name");
         SkipBody();
     }

@@ -42,8 +42,25 @@ struct XMesh {
     float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // row vectors
 };
 
+// A frame of the file, in file order, for those who describe the file.
+struct XFrame {
+    std::string name;        // may be empty
+    unsigned depth = 0;      // 0 at the top level
+    std::size_t meshes = 0;  // meshes inside it, nested frames included
+};
+
+// A data object the parser does not read, skipped whole with what it holds.
+struct XSkippedObject {
+    std::string type;
+    std::string name;   // may be empty
+    std::string where;  // "line 4, column 12" in a text file, "byte 310" in a binary one
+};
+
 struct XScene {
     std::vector<XMesh> meshes;
+    std::vector<XFrame> frames;
+    std::vector<XSkippedObject> skipped;
+    std::vector<std::string> skippedTemplates;  // their names, in file order
 };
 
 // The 16-byte header, and the body behind it inflated when the file is compressed.

@@ -47,6 +47,9 @@ class Parser {
 public:
     explicit Parser(XReader& reader) : r_(reader) {}
 
+    // Where each skipped object of the scene Run() returned stood, as offsets into the body.
+    const std::vector<std::size_t>& SkippedOffsets() const { return skippedAt_; }
+
     XScene Run() {
         for (;;) {
             XElement e = r_.Next();
@@ -88,6 +91,8 @@ private:
     }
 
     void Skip(const XElement& e) {
+        skippedAt_.push_back(e.offset);
+        scene_.skipped.push_back({e.type, e.name, {}});
         r_.SkipBody();
         Remember(e);
     }
@@ -123,6 +128,8 @@ private:
     }
 
     void Frame(const XElement& header) {
+        const std::size_t frame = scene_.frames.size();
+        scene_.frames.push_back({header.name, static_cast<unsigned>(depth_), 0});
         Depth depth(depth_);
         std::size_t firstMesh = scene_.meshes.size();
         float local[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -135,6 +142,7 @@ private:
                 FrameChild(e);
             }
         });
+        scene_.frames[frame].meshes = scene_.meshes.size() - firstMesh;
         // The meshes inside, nested frames included, already carry the transforms below this frame.
         for (std::size_t i = firstMesh; i < scene_.meshes.size(); ++i)
             Multiply(scene_.meshes[i].world, scene_.meshes[i].world, local);
@@ -303,6 +311,7 @@ private:
 
     XReader& r_;
     XScene scene_;
+    std::vector<std::size_t> skippedAt_;  // body offsets, in the order of scene_.skipped
     int depth_ = 0;
     std::unordered_set<std::string> names_;
     std::unordered_set<GUID, GuidHash> guids_;
@@ -340,7 +349,12 @@ XScene ParseXFile(const std::uint8_t* data, std::size_t size) {
                                           ? MakeBinaryReader(source.body, source.bodySize, source.doubles)
                                           : MakeTextReader(reinterpret_cast<const char*>(source.body), source.bodySize);
     try {
-        return Parser(*reader).Run();
+        Parser parser(*reader);
+        XScene scene = parser.Run();
+        for (std::size_t i = 0; i < scene.skipped.size(); ++i)
+            scene.skipped[i].where = Locate(source, parser.SkippedOffsets()[i]);
+        scene.skippedTemplates = std::move(reader->skippedTemplates);
+        return scene;
     } catch (const XFileError& e) {
         throw XFileError(Locate(source, reader->Offset()) + ": " + e.what());
     }

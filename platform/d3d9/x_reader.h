@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/com.h"
 
@@ -26,6 +27,7 @@ struct XElement {
     std::string name;  // the object's name or the referenced name; may be empty
     GUID guid{};
     bool hasGuid = false;
+    std::size_t offset = 0;  // where an object's header starts in the body
 };
 
 class XReader {
@@ -48,6 +50,10 @@ public:
     virtual void EndData() = 0;
     // The bytes of the body read so far: where a failure is reported.
     virtual std::size_t Offset() const = 0;
+
+    // The names of the templates met and skipped, in file order: the format's declarations of its types,
+    // which the parser knows already.
+    std::vector<std::string> skippedTemplates;
 };
 
 std::unique_ptr<XReader> MakeTextReader(const char* data, std::size_t size);

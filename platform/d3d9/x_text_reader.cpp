@@ -56,6 +56,7 @@ public:
                 return e;
             }
             if (StartsNumber(*p_) || *p_ == '"') throw XFileError("data where an object was expected");
+            e.offset = Offset();
             std::string identifier = ReadName();
             if (EqualsIgnoringCase(identifier, "template")) {
                 SkipTemplate();
@@ -184,7 +185,7 @@ private:
 
     void SkipTemplate() {
         SkipFiller(false);
-        ReadName();
+        skippedTemplates.push_back(ReadName());
         SkipFiller(false);
         Expect('{', "'{' after a template's name");
         SkipBalanced();

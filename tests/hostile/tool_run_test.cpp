@@ -84,7 +84,7 @@ TEST(ToolRun, XinfoRefusesAnXFileThatIsNoRegularFileUnderOneGigabyte) {
     for (const std::string& path : scratch.NotRegular()) {
         ToolOutcome run = RunLimited("xinfo", path, scratch);
         EXPECT_EQ(run.exitCode, 1) << path << "\n" << run.out;
-        EXPECT_TRUE(Contains(run.out, path + ": not loaded (0x88760B59): " + NotRegularLine(path) + "\n")) << run.out;
+        EXPECT_TRUE(Contains(run.out, path + ": error: " + NotRegularLine(path) + "\n")) << run.out;
     }
 }
 
@@ -94,8 +94,8 @@ TEST(ToolRun, XinfoRefusesACompressedBombUnderOneGigabyte) {
     std::string bomb = scratch.Write("bomb.x", hostiletest::CompressedXBomb(1000, 20000));
     ToolOutcome run = RunLimited("xinfo", bomb, scratch);
     EXPECT_EQ(run.exitCode, 1) << run.out;
-    EXPECT_TRUE(Contains(run.out, bomb + ": not loaded (0x88760B59): compressed blocks inflate past the 1000 bytes the "
-                                         "header declares\n"))
+    EXPECT_TRUE(
+        Contains(run.out, bomb + ": error: compressed blocks inflate past the 1000 bytes the header declares\n"))
         << run.out;
 }
 
