@@ -1,7 +1,14 @@
 # Runs fxcheck on a malformed effect: it must exit 1 and print every message that the fixture names in
 # its "expect: FILE(LINE,COL): error: TEXT" comments (matched at the end of the printed file name).
+# A "fxcheck-options: ..." comment gives fxcheck options for the fixture (OPTIONS adds to them).
 # Semicolons are swapped for a marker first, since CMake would split lists at them.
 cmake_minimum_required(VERSION 3.20)
+file(STRINGS ${FILE} named REGEX "fxcheck-options: ")
+foreach(line IN LISTS named)
+  string(REGEX REPLACE ".*fxcheck-options: " "" line "${line}")
+  separate_arguments(line UNIX_COMMAND "${line}")
+  list(APPEND OPTIONS ${line})
+endforeach()
 execute_process(COMMAND ${FXCHECK} ${OPTIONS} ${FILE} RESULT_VARIABLE result OUTPUT_VARIABLE output
                 ERROR_VARIABLE errors)
 if(NOT result EQUAL 1)

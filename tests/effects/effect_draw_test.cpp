@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/d3dx10/effect/statistics.h"
 #include "tests/effects/effect_fixture.h"
@@ -204,6 +205,42 @@ TEST_F(EffectDraw, TextureCubeVariableSamplesACubeView) {
         EXPECT_EQ(got, colours[f]);
     }
     effect->GetVariableByName("environment")->AsShaderResource()->SetResource(nullptr);
+}
+
+TEST_F(EffectDraw, LegacySamplersSampleTheTexturesTheirBlocksName) {
+    auto effect = Load("draw/legacy_sampling.fx", 0);
+    ASSERT_TRUE(effect);
+    D3D10_EFFECT_DESC desc;
+    effect->GetDesc(&desc);
+    EXPECT_EQ(desc.Techniques, 1u);  // the D3D9 technique is not part of the D3D10 effect
+    auto texture = [&](std::uint32_t colour) {
+        const std::uint32_t texels[4] = {colour, colour, colour, colour};
+        D3D10_TEXTURE2D_DESC td = {
+            2, 2, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D10_USAGE_DEFAULT, D3D10_BIND_SHADER_RESOURCE, 0, 0};
+        D3D10_SUBRESOURCE_DATA data = {texels, 8, 0};
+        ID3D10Texture2D* t = nullptr;
+        EXPECT_EQ(device->CreateTexture2D(&td, &data, &t), S_OK);
+        ID3D10ShaderResourceView* view = nullptr;
+        EXPECT_EQ(device->CreateShaderResourceView(t, nullptr, &view), S_OK);
+        t->Release();
+        return Com<ID3D10ShaderResourceView>::Adopt(view);
+    };
+    auto left = texture(0xFF0000FF);   // red
+    auto right = texture(0xFFFF0000);  // blue
+    ASSERT_EQ(effect->GetVariableByName("leftTexture")->AsShaderResource()->SetResource(left.get()), S_OK);
+    ASSERT_EQ(effect->GetVariableByName("rightTexture")->AsShaderResource()->SetResource(right.get()), S_OK);
+    auto target = MakeTarget(64, 64);
+    Bind(target);
+    Clear(target);
+    Draw(effect->GetTechniqueByIndex(0)->GetPassByIndex(0), {-1, -1, 0, -1, 3, 0, 3, -1, 0});
+    auto image = testsupport::Read(target.texture.get());
+    std::uint32_t got;
+    std::memcpy(&got, image.At(10, 32), 4);
+    EXPECT_EQ(got, 0xFF0000FFu);
+    std::memcpy(&got, image.At(50, 32), 4);
+    EXPECT_EQ(got, 0xFFFF0000u);
+    effect->GetVariableByName("leftTexture")->AsShaderResource()->SetResource(nullptr);
+    effect->GetVariableByName("rightTexture")->AsShaderResource()->SetResource(nullptr);
 }
 
 }  // namespace

@@ -224,8 +224,26 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"ArraySizeZeroFromAConstant",
                    std::string("static const int N = 2;\nfloat f[N - 2];\n") + kVS + kPass, "N - 2",
                    "array size of 'f' must be a number from 1 to 65536", true},
-        RejectCase{"LegacyTypeEvenWithoutStrictness", std::string("sampler2D s;\n") + kVS + kPass, "sampler2D",
-                   "type 'sampler2D' is not supported in fx_4_0; use Texture2D and SamplerState", false}),
+        RejectCase{
+            "LegacySamplerWithoutTexture",
+            std::string("sampler2D s;\nfloat4 PS() : SV_Target { return tex2D(s, float2(0, 0)); }\n") + kVS + kPass,
+            "s, float2", "sampler 's' names no texture; give it sampler_state { Texture = <name>; }", false},
+        RejectCase{"LegacyDimensionsDiffer",
+                   std::string("texture t;\nsamplerCUBE c = sampler_state { Texture = <t>; };\n"
+                               "float4 PS(float2 uv : TEXCOORD0) : SV_Target { return tex2D(c, uv); }\n") +
+                       kVS + kPass,
+                   "tex2D", "'tex2D' samples a 2D texture, but 'c' is a samplerCUBE over the texture 't'", false},
+        RejectCase{
+            "LegacyIntrinsicWithoutASampler",
+            std::string("float4 PS(float2 uv : TEXCOORD0) : SV_Target { return tex2D(uv, uv); }\n") + kVS + kPass,
+            "uv, uv", "'uv' is not a sampler of the effect", false},
+        RejectCase{"LegacySamplerOfANumber",
+                   std::string("float x;\nsampler s = sampler_state { Texture = <x>; };\n") + kVS + kPass, "x>",
+                   "'x' is not a texture", false},
+        RejectCase{
+            "LegacyFilterValue",
+            std::string("texture t;\nsampler s = sampler_state { Texture = <t>; MipFilter = Cubic; };\n") + kVS + kPass,
+            "MipFilter", "invalid value 'Cubic' for MipFilter (expected None, Point, Linear or Anisotropic)", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrontEnd, WithoutStrictnessTheLegacyTechniqueAndCompileAreAccepted) {
@@ -233,6 +251,56 @@ TEST(FrontEnd, WithoutStrictnessTheLegacyTechniqueAndCompileAreAccepted) {
     Parse(std::string(kVS) + "technique T { pass P { VertexShader = compile vs_4_0 VS(); } }", p, false);
     ASSERT_TRUE(p.ok) << p.diagnostics.Text();
     EXPECT_EQ(p.effect.techniques[0].passes[0].shaders[0]->entry, "VS");
+}
+
+TEST(FrontEnd, AD3D9TechniqueIsIgnoredWithoutStrictnessAndOneErrorWithIt) {
+    const std::string source = std::string(kVS) + kPass +
+                               "technique Old { pass P0 { ZEnable = true; CullMode = CCW;\n"
+                               "  VertexShader = compile vs_2_0 VS(); PixelShader = compile ps_2_0 VS(); } }\n";
+    Parsed lenient;
+    Parse(source, lenient, false);
+    ASSERT_TRUE(lenient.ok) << lenient.diagnostics.Text();
+    ASSERT_EQ(lenient.effect.techniques.size(), 1u);
+    EXPECT_EQ(lenient.effect.techniques[0].name, "T");
+    EXPECT_EQ(lenient.effect.hlsl.find("ZEnable"), std::string::npos);  // the compiler never sees it
+    Parsed strict;
+    Parse(source, strict, true);
+    EXPECT_EQ(strict.diagnostics.Text(),
+              LocationOf(source, "technique Old") +
+                  ": error: legacy 'technique' is rejected under strictness; use technique10\n");
+}
+
+TEST(FrontEnd, LegacySamplersBecomeSamplerStatesWithTheirTexturesAndFilters) {
+    Parsed p;
+    Parse(std::string("texture t;\ntextureCUBE e;\n"
+                      "sampler2D s = sampler_state { Texture = <t>; MinFilter = Point; MagFilter = Linear;\n"
+                      "  MipFilter = None; AddressU = MirrorOnce; BorderColor = 0xFF804020; MaxMipLevel = 2; };\n"
+                      "samplerCUBE c = sampler_state { Texture = (e); MinFilter = Anisotropic; };\n"
+                      "float4 PS(float2 uv : TEXCOORD0, float3 d : TEXCOORD1) : SV_Target {\n"
+                      "  return tex2D(s, uv) + tex2Dbias(s, float4(uv, 0, 1)) + texCUBE(c, d); }\n") +
+              kVS + kPass,
+          p, false);
+    ASSERT_TRUE(p.ok) << p.diagnostics.Text();
+    const auto& s = Find(p.effect, "s");
+    EXPECT_EQ(s.kind, VariableKind::Sampler);
+    EXPECT_EQ(p.effect.variables[static_cast<std::size_t>(s.boundTexture)].name, "t");
+    EXPECT_EQ(s.sampler.Filter, D3D10_FILTER_MIN_POINT_MAG_LINEAR_MIP_POINT);
+    EXPECT_EQ(s.sampler.AddressU, D3D10_TEXTURE_ADDRESS_MIRROR_ONCE);
+    EXPECT_EQ(s.sampler.MinLOD, 2.0f);
+    EXPECT_EQ(s.sampler.MaxLOD, 2.0f);  // no mipmapping: the most detailed level allowed only
+    EXPECT_FLOAT_EQ(s.sampler.BorderColor[0], 0x80 / 255.0f);
+    EXPECT_FLOAT_EQ(s.sampler.BorderColor[3], 1.0f);
+    EXPECT_EQ(Find(p.effect, "c").sampler.Filter, D3D10_FILTER_ANISOTROPIC);
+    EXPECT_EQ(Find(p.effect, "t").typeName, "Texture2D");
+    EXPECT_EQ(Find(p.effect, "e").typeName, "TextureCube");
+    // What the compiler sees is the D3D10 form, with no line moved.
+    const auto& h = p.effect.hlsl;
+    EXPECT_NE(h.find("Texture2D t;"), std::string::npos) << h;
+    EXPECT_NE(h.find("SamplerState s"), std::string::npos) << h;
+    EXPECT_NE(h.find("fx_tex2D_(t, s, uv)"), std::string::npos) << h;
+    EXPECT_NE(h.find("fx_texCUBE_(e, c, d)"), std::string::npos) << h;
+    EXPECT_EQ(h.find("sampler_state"), std::string::npos) << h;
+    EXPECT_EQ(std::count(h.begin(), h.end(), '\n'), std::count(p.source.begin(), p.source.end(), '\n'));
 }
 
 TEST(FrontEnd, BinaryNoiseStopsAtTheErrorLimit) {

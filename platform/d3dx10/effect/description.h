@@ -78,6 +78,7 @@ struct Variable {
     D3D10_DEPTH_STENCIL_DESC depthStencil = {};
     D3D10_RASTERIZER_DESC rasterizer = {};
     ShaderReference shader;
+    int boundTexture = -1;  // a sampler's "Texture = <t>" (legacy syntax): the texture's variable index
 };
 
 struct ConstantBufferDecl {

@@ -108,7 +108,12 @@ public:
         while (!ts_.AtEnd()) TopLevel();
         // Without a technique nothing can be drawn; empty or truncated files end up here.
         if (out_.techniques.empty()) Fail(ts_.Peek(), "the effect has no technique10");
-        for (auto it = insertions_.rbegin(); it != insertions_.rend(); ++it) out_.hlsl.insert(it->first, it->second);
+        FinishLegacy();
+        std::stable_sort(insertions_.begin(), insertions_.end(),
+                         [](const auto& a, const auto& b) { return a.offset < b.offset; });
+        for (auto it = insertions_.rbegin(); it != insertions_.rend(); ++it) {
+            out_.hlsl.replace(it->offset, it->replaced, it->text);
+        }
         for (const auto& [entry, where] : entries_) {
             if (std::find(out_.functions.begin(), out_.functions.end(), entry) == out_.functions.end()) {
                 diagnostics_.Error(where, "entry point '" + entry + "' is not a function of this effect");
@@ -147,6 +152,17 @@ private:
     }
     std::size_t EndOf(const Token& t) const { return t.offset + t.length; }
 
+    // Writes `text` in place of the characters between two offsets once parsing is done; across a line
+    // break the old text is blanked instead and the new one put in front of it, so no line moves.
+    void Replace(std::size_t from, std::size_t to, std::string text) {
+        if (source_.text.find('\n', from) < to) {
+            Blank(from, to);
+            insertions_.push_back({from, std::move(text)});
+        } else {
+            insertions_.push_back({from, std::move(text), to - from});
+        }
+    }
+
     // Skips from an opening bracket to its partner; the whole nest must close before the end.
     void SkipBalanced(const char* open, const char* close, bool checkLegacy) {
         const Token& start = Expect(open);
@@ -157,7 +173,11 @@ private:
             if (t.Is(open)) ++depth;
             if (t.Is(close)) --depth;
             if (checkLegacy && t.IsIdentifier() && IsLegacyIntrinsic(t.text) && ts_.Peek().Is("(")) {
-                LegacySyntax(t, "intrinsic '" + t.text + "'", "the texture object's Sample method");
+                if (options_.strict) {
+                    LegacySyntax(t, "intrinsic '" + t.text + "'", "the texture object's Sample method");
+                } else {
+                    RewriteLegacySample(t);
+                }
             }
         }
     }
@@ -278,12 +298,26 @@ private:
                                       [](char c) { return std::isspace(static_cast<unsigned char>(c)); }),
                        type.end());
         }
+        std::optional<VariableKind> legacyKind;
         if (IsLegacyType(type)) {
             if (options_.strict) {
                 Fail(typeToken,
                      "legacy type '" + type + "' is rejected under strictness; use Texture2D and SamplerState");
             }
-            Fail(typeToken, "type '" + type + "' is not supported in fx_4_0; use Texture2D and SamplerState");
+            if (type == "sampler_state") {
+                Fail(typeToken,
+                     "'sampler_state' gives a sampler its value: write sampler2D name = sampler_state { ... };");
+            }
+            if (constantBuffer > 0) Fail(typeToken, "'" + type + "' objects cannot be placed in a cbuffer");
+            // texture and sampler declarations become Texture and SamplerState ones; a texture's kind
+            // comes from the samplers and intrinsics that use it (FinishLegacy).
+            legacyKind = type.rfind("sampler", 0) == 0 ? VariableKind::Sampler : VariableKind::Texture;
+            if (legacyKind == VariableKind::Sampler) {
+                Replace(typeToken.offset, EndOf(typeToken), "SamplerState");
+            } else {
+                legacyTextureTypes_.push_back({typeToken.offset, typeToken.length, out_.variables.size()});
+                type = type == "texture" ? "texture" : LegacyTextureType(LegacyDimension(type));
+            }
         }
         if (IsFx5Type(type)) Fail(typeToken, "type '" + type + "' needs fx_5_0");
         const Token& nameToken = ExpectIdentifier(("a name after '" + type + "'").c_str());
@@ -303,14 +337,14 @@ private:
             ts_.Next();
             return;
         }
-        VariableKind kind = ObjectKind(type).value_or(VariableKind::Numeric);
+        VariableKind kind = legacyKind ? *legacyKind : ObjectKind(type).value_or(VariableKind::Numeric);
         if (constantBuffer > 0 && kind != VariableKind::Numeric) {
             Fail(typeToken, "'" + type + "' objects cannot be placed in a cbuffer");
         }
         for (const Token* m : blank) Blank(m->offset, EndOf(*m));
         if (kind == VariableKind::Numeric && !explicitPacking && IsMatrixType(type)) {
             if (const PackingPragma* p = PackingBefore(typeToken.offset)) {
-                insertions_.emplace_back(typeToken.offset, p->rowMajor ? "row_major " : "column_major ");
+                insertions_.push_back({typeToken.offset, p->rowMajor ? "row_major " : "column_major "});
             }
         }
         bool wholeDeclarationBlanked =
@@ -406,8 +440,8 @@ private:
             v.constantBuffer = constantBuffer;
             out_.constantBuffers[static_cast<std::size_t>(constantBuffer)].variables.push_back(out_.variables.size());
         }
-        for (const auto& other : out_.variables) {
-            if (other.name == v.name) Fail(nameToken, "redefinition of '" + v.name + "'");
+        if (!variableIndex_.emplace(v.name, out_.variables.size()).second) {
+            Fail(nameToken, "redefinition of '" + v.name + "'");
         }
         out_.variables.push_back(std::move(v));
     }
@@ -445,8 +479,14 @@ private:
             return;
         }
         if (ts_.Peek().Is("sampler_state")) {
-            LegacySyntax(ts_.Peek(), "'sampler_state'", "a SamplerState block");
-            Fail(ts_.Peek(), "'sampler_state' is not supported in fx_4_0; write SamplerState name { ... };");
+            if (options_.strict) {
+                LegacySyntax(ts_.Peek(), "'sampler_state'", "a SamplerState block");
+                Fail(ts_.Peek(), "'sampler_state' is not supported in fx_4_0; write SamplerState name { ... };");
+            }
+            if (v.kind != VariableKind::Sampler) Fail(ts_.Peek(), "'" + v.name + "' is not a sampler");
+            ts_.Next();
+            StateBlock(v);
+            return;
         }
         if (v.kind != VariableKind::Numeric && v.kind != VariableKind::String) {
             Fail(equals, "'" + v.name + "' of type '" + v.typeName + "' cannot have an initial value");
@@ -465,9 +505,14 @@ private:
             Fail(open, "'" + v.name + "' of type '" + v.typeName + "' cannot have a state block");
         }
         ts_.Next();
+        LegacyFilters filters;
         while (!ts_.Accept("}")) {
             if (ts_.AtEnd()) Fail(open, "'{' of state block '" + v.name + "' is never closed");
             const Token& field = ExpectIdentifier("a state field");
+            if (v.kind == VariableKind::Sampler && SameNoCase(field.text, "Texture")) {
+                SamplerTexture(v, field);
+                continue;
+            }
             std::optional<std::uint32_t> index;
             if (ts_.Accept("[")) {
                 const Token& i = ts_.Next();
@@ -480,9 +525,34 @@ private:
             Expect("=");
             ConstantValue value = Constant();
             Expect(";");
-            std::string error = ApplyStateField(v, field.text, index, value);
+            bool legacy = false;
+            std::string error;
+            if (v.kind == VariableKind::Sampler && !options_.strict && !index) {
+                error = ApplyLegacySamplerField(v.sampler, filters, field.text, value, legacy);
+            }
+            if (!legacy) error = ApplyStateField(v, field.text, index, value);
             if (!error.empty()) diagnostics_.Error(At(field), error);
         }
+        if (v.kind == VariableKind::Sampler) FinishLegacyFilters(v.sampler, filters);
+    }
+
+    // "Texture = <t>;" (or "(t)", or "t") in a sampler block: the texture the legacy intrinsics sample
+    // through this sampler.
+    void SamplerTexture(Variable& v, const Token& field) {
+        Expect("=");
+        const char* close = ts_.Accept("<") ? ">" : ts_.Accept("(") ? ")" : nullptr;
+        const Token& name = ExpectIdentifier("a texture name");
+        if (close) Expect(close);
+        Expect(";");
+        if (options_.strict) {
+            diagnostics_.Error(At(field),
+                               "legacy 'Texture' in a sampler block is rejected under strictness; "
+                               "bind textures in the shader");
+            return;
+        }
+        const Variable* texture = FindVariable(name.text);
+        if (!texture || texture->kind != VariableKind::Texture) Fail(name, "'" + name.text + "' is not a texture");
+        v.boundTexture = static_cast<int>(variableIndex_.at(name.text));
     }
 
     // The number of values one element of an annotation type holds: 1 for string and the scalars,
@@ -727,12 +797,11 @@ private:
         }
         if (t.IsIdentifier()) {
             ts_.Next();
-            for (const auto& v : out_.variables) {
-                if (v.name != t.text) continue;
-                if (!IsShaderKind(v.kind) || StageOf(v.kind) != stage) {
+            if (const Variable* v = FindVariable(t.text)) {
+                if (!IsShaderKind(v->kind) || StageOf(v->kind) != stage) {
                     Fail(t, "'" + t.text + "' is not a " + StageName(stage) + " shader");
                 }
-                return v.shader;
+                return v->shader;
             }
             Fail(t, "undeclared shader '" + t.text + "'");
         }
@@ -814,10 +883,9 @@ private:
         const Token& t = ts_.Next();
         if (t.Is("NULL") || t.Is("null")) return -1;
         if (!t.IsIdentifier()) Fail(t, std::string("expected a ") + what + " or NULL, found " + Shown(t));
-        for (std::size_t i = 0; i < out_.variables.size(); ++i) {
-            if (out_.variables[i].name != t.text) continue;
-            if (out_.variables[i].kind != kind) Fail(t, "'" + t.text + "' is not a " + what);
-            return static_cast<int>(i);
+        if (const Variable* v = FindVariable(t.text)) {
+            if (v->kind != kind) Fail(t, "'" + t.text + "' is not a " + what);
+            return static_cast<int>(variableIndex_.at(t.text));
         }
         Fail(t, "undeclared " + std::string(what) + " '" + t.text + "'");
     }
@@ -834,6 +902,7 @@ private:
     void Technique() {
         const Token& keyword = ts_.Next();
         if (keyword.Is("technique11") || keyword.Is("fxgroup")) Fail(keyword, "'" + keyword.text + "' needs fx_5_0");
+        if (keyword.Is("technique") && SkipD3D9Technique(keyword)) return;
         if (keyword.Is("technique")) LegacySyntax(keyword, "'technique'", "technique10");
         TechniqueDecl technique;
         technique.where = At(keyword);
@@ -920,6 +989,126 @@ private:
         Expect(";");
     }
 
+    const Variable* FindVariable(const std::string& name) const {
+        auto it = variableIndex_.find(name);
+        return it == variableIndex_.end() ? nullptr : &out_.variables[it->second];
+    }
+
+    // "1D", "2D", "3D" or "CUBE" from a legacy type or intrinsic name (sampler2D, textureCUBE, tex3Dlod);
+    // "" for the plain texture and sampler.
+    static std::string LegacyDimension(const std::string& name) {
+        for (const char* d : {"1D", "2D", "3D", "CUBE"}) {
+            if (name.find(d) != std::string::npos) return d;
+        }
+        return "";
+    }
+    static std::string LegacyTextureType(const std::string& dimension) {
+        return dimension == "CUBE" ? "TextureCube" : "Texture" + (dimension.empty() ? std::string("2D") : dimension);
+    }
+    static std::string DimensionOf(const std::string& textureType) {
+        if (textureType == "Texture1D" || textureType == "Texture2D" || textureType == "Texture3D")
+            return textureType.substr(7);
+        if (textureType == "TextureCube") return "CUBE";
+        return textureType == "texture" ? "" : "?";
+    }
+
+    // tex2D(s, uv) and its kin become calls of helpers that take the sampler's texture too:
+    // fx_tex2D_(t, s, uv). Only the name and the first argument change, so nothing is read twice.
+    void RewriteLegacySample(const Token& intrinsic) {
+        const Token& sampler = ts_.Peek(1);
+        if (!sampler.IsIdentifier() || !ts_.Peek(2).Is(",")) {
+            Fail(intrinsic, "legacy intrinsic '" + intrinsic.text + "' needs a sampler declared at file scope first");
+        }
+        const Variable* s = FindVariable(sampler.text);
+        if (!s || s->kind != VariableKind::Sampler)
+            Fail(sampler, "'" + sampler.text + "' is not a sampler of the effect");
+        if (s->boundTexture < 0) {
+            Fail(sampler,
+                 "sampler '" + sampler.text + "' names no texture; give it sampler_state { Texture = <name>; }");
+        }
+        Variable& texture = out_.variables[static_cast<std::size_t>(s->boundTexture)];
+        std::string dimension = LegacyDimension(intrinsic.text);
+        std::string samplerDimension = LegacyDimension(s->typeName);
+        std::string textureDimension = DimensionOf(texture.typeName);
+        if ((!samplerDimension.empty() && samplerDimension != dimension) ||
+            (!textureDimension.empty() && textureDimension != dimension)) {
+            Fail(intrinsic, "'" + intrinsic.text + "' samples a " + dimension + " texture, but '" + sampler.text +
+                                "' is a " + s->typeName + " over the " + texture.typeName + " '" + texture.name + "'");
+        }
+        if (textureDimension.empty()) texture.typeName = LegacyTextureType(dimension);
+        helpers_.insert(intrinsic.text);
+        Replace(intrinsic.offset, EndOf(sampler), "fx_" + intrinsic.text + "_(" + texture.name + ", " + sampler.text);
+    }
+
+    // The helper functions the rewritten intrinsics call, on the first line so that no line moves.
+    static std::string LegacyHelper(const std::string& intrinsic) {
+        std::string d = LegacyDimension(intrinsic);
+        std::string suffix = intrinsic.substr(intrinsic.find(d) + d.size());
+        std::string texture = LegacyTextureType(d);
+        const char* coordinate = d == "1D" ? "float" : d == "2D" ? "float2" : "float3";
+        const char* swizzle = d == "1D" ? "x" : d == "2D" ? "xy" : "xyz";
+        std::string head = "float4 fx_" + intrinsic + "_(" + texture + " t, SamplerState s, ";
+        std::string gradient =
+            head + coordinate + " c, " + coordinate + " x, " + coordinate + " y) { return t.SampleGrad(s, c, x, y); } ";
+        if (suffix.empty()) return head + coordinate + " c) { return t.Sample(s, c); } " + gradient;
+        if (suffix == "grad") return gradient;
+        std::string body = suffix == "lod"    ? std::string("t.SampleLevel(s, c.") + swizzle + ", c.w)"
+                           : suffix == "bias" ? std::string("t.SampleBias(s, c.") + swizzle + ", c.w)"
+                                              : std::string("t.Sample(s, c.") + swizzle + " / c.w)";
+        return head + "float4 c) { return " + body + "; } ";
+    }
+
+    // Legacy textures get their D3D10 type now that every use of them is known.
+    void FinishLegacy() {
+        for (const auto& t : legacyTextureTypes_) {
+            Variable& v = out_.variables[t.variable];
+            if (v.typeName == "texture") v.typeName = "Texture2D";
+            Replace(t.offset, t.offset + t.length, v.typeName);
+        }
+        std::string helpers;
+        for (const auto& h : helpers_) helpers += LegacyHelper(h);
+        // First among those at offset 0, so it is put in last, in front of whatever the line starts with.
+        if (!helpers.empty()) insertions_.insert(insertions_.begin(), {0, helpers});
+    }
+
+    // A technique block written for D3D9 (render-state assignments, profiles below 4_0, assembly): the
+    // D3D10 effect ignores it, strictness rejects it. Once, either way, and never as a cascade.
+    bool SkipD3D9Technique(const Token& keyword) {
+        std::size_t start = ts_.Position();
+        if (ts_.Peek().IsIdentifier()) ts_.Next();
+        if (ts_.Peek().Is("<")) SkipBalanced("<", ">", false);
+        if (!ts_.Peek().Is("{")) {
+            ts_.Seek(start);
+            return false;
+        }
+        std::size_t body = ts_.Position();
+        SkipBalanced("{", "}", false);
+        std::size_t end = ts_.Position();
+        bool d3d9 = false;
+        int depth = 0;
+        for (ts_.Seek(body); ts_.Position() < end && !d3d9;) {
+            const Token& t = ts_.Next();
+            if (t.Is("{")) ++depth;
+            if (t.Is("}")) --depth;
+            const Token& next = ts_.Peek();
+            if (t.Is("asm")) d3d9 = true;
+            if (t.Is("compile") && next.IsIdentifier() && next.text.size() >= 4 && next.text[3] < '4') d3d9 = true;
+            if (depth == 2 && t.IsIdentifier() && next.Is("=") && !t.Is("VertexShader") && !t.Is("GeometryShader") &&
+                !t.Is("PixelShader")) {
+                d3d9 = true;
+            }
+        }
+        if (!d3d9) {
+            ts_.Seek(start);
+            return false;
+        }
+        ts_.Seek(end);
+        if (options_.strict)
+            diagnostics_.Error(At(keyword), "legacy 'technique' is rejected under strictness; use technique10");
+        Blank(keyword.offset, EndOf(ts_.Previous()));
+        return true;
+    }
+
     const PreprocessedSource& source_;
     FrontEndOptions options_;
     Diagnostics& diagnostics_;
@@ -927,10 +1116,23 @@ private:
     EffectDescription out_;
     std::vector<std::pair<std::string, Location>> entries_;
     std::vector<PackingPragma> packing_;
-    std::vector<std::pair<std::size_t, const char*>> insertions_;  // in offset order
+    // Text put in at offsets of the HLSL, each over `replaced` characters there (which hold no line break).
+    struct Insertion {
+        std::size_t offset;
+        std::string text;
+        std::size_t replaced = 0;
+    };
+    std::vector<Insertion> insertions_;
     // File-scope static consts whose values the front end could work out, for array sizes and values.
     std::unordered_map<std::string, std::vector<double>> constants_;
     bool speculative_ = false;
+    std::unordered_map<std::string, std::size_t> variableIndex_;
+    // Legacy texture declarations whose D3D10 type is written in once the whole file is read.
+    struct LegacyTextureDeclaration {
+        std::size_t offset, length, variable;
+    };
+    std::vector<LegacyTextureDeclaration> legacyTextureTypes_;
+    std::set<std::string> helpers_;  // the legacy intrinsics used
 };
 
 }  // namespace

@@ -180,6 +180,82 @@ std::string RasterizerField(D3D10_RASTERIZER_DESC& d, const std::string& f, std:
 
 }  // namespace
 
+std::string ApplyLegacySamplerField(D3D10_SAMPLER_DESC& d, LegacyFilters& filters, const std::string& f,
+                                    const ConstantValue& value, bool& handled) {
+    Reader r{value, f};
+    handled = true;
+    LegacyFilters::Mode* mode = SameName(f, "MinFilter")   ? &filters.min
+                                : SameName(f, "MagFilter") ? &filters.mag
+                                : SameName(f, "MipFilter") ? &filters.mip
+                                                           : nullptr;
+    if (mode) {
+        const char* expected = "None, Point, Linear or Anisotropic";
+        if (value.kind != ConstantValue::Kind::Name) return r.Wrong(expected);
+        if (SameName(value.text, "Point")) {
+            *mode = LegacyFilters::Point;
+        } else if (SameName(value.text, "Linear")) {
+            *mode = LegacyFilters::Linear;
+        } else if (SameName(value.text, "Anisotropic")) {
+            *mode = LegacyFilters::Anisotropic;
+        } else if (SameName(value.text, "None") && mode == &filters.mip) {
+            *mode = LegacyFilters::None;
+        } else {
+            return r.Wrong(expected);
+        }
+        return "";
+    }
+    if (SameName(f, "MaxMipLevel")) {
+        // The most detailed level that may be sampled: D3D10's MinLOD.
+        UINT level = 0;
+        auto e = r.Unsigned(level, 15);
+        if (e.empty()) d.MinLOD = static_cast<FLOAT>(level);
+        return e;
+    }
+    if (SameName(f, "MipMapLodBias")) return r.Float(d.MipLODBias);
+    if (SameName(f, "SRGBTexture")) {
+        BOOL ignored = FALSE;  // the view's format says whether a texture is sRGB in D3D10
+        return r.Bool(ignored);
+    }
+    if (SameName(f, "BorderColor") && value.kind == ConstantValue::Kind::Numbers && value.numbers.size() == 1) {
+        UINT argb = 0;
+        auto e = r.Unsigned(argb, 4294967295.0);
+        if (!e.empty()) return e;
+        const int shifts[4] = {16, 8, 0, 24};  // red, green, blue, alpha out of 0xAARRGGBB
+        for (int i = 0; i < 4; ++i) d.BorderColor[i] = static_cast<FLOAT>((argb >> shifts[i]) & 0xFF) / 255.0f;
+        return "";
+    }
+    if ((SameName(f, "AddressU") || SameName(f, "AddressV") || SameName(f, "AddressW")) &&
+        value.kind == ConstantValue::Kind::Name && SameName(value.text, "MirrorOnce")) {
+        D3D10_TEXTURE_ADDRESS_MODE& m = SameName(f, "AddressU")   ? d.AddressU
+                                        : SameName(f, "AddressV") ? d.AddressV
+                                                                  : d.AddressW;
+        m = D3D10_TEXTURE_ADDRESS_MIRROR_ONCE;
+        return "";
+    }
+    handled = false;
+    return "";
+}
+
+void FinishLegacyFilters(D3D10_SAMPLER_DESC& d, const LegacyFilters& f) {
+    if (f.min == LegacyFilters::Unset && f.mag == LegacyFilters::Unset && f.mip == LegacyFilters::Unset) return;
+    if (f.min == LegacyFilters::Anisotropic || f.mag == LegacyFilters::Anisotropic ||
+        f.mip == LegacyFilters::Anisotropic) {
+        d.Filter = D3D10_FILTER_ANISOTROPIC;
+        return;
+    }
+    // D3D10's filter codes: bit 4 a linear minification, bit 2 a linear magnification, bit 0 linear mips.
+    auto bits = static_cast<unsigned>(d.Filter) & 0x15u;
+    auto pick = [&](LegacyFilters::Mode m, unsigned bit) {
+        if (m == LegacyFilters::Linear) bits |= bit;
+        if (m == LegacyFilters::Point || m == LegacyFilters::None) bits &= ~bit;
+    };
+    pick(f.min, 0x10);
+    pick(f.mag, 0x4);
+    pick(f.mip, 0x1);
+    d.Filter = static_cast<D3D10_FILTER>(bits);
+    if (f.mip == LegacyFilters::None) d.MaxLOD = d.MinLOD;
+}
+
 void ResetState(Variable& v) {
     v.sampler = DefaultSamplerDesc();
     v.blend = DefaultBlendDesc();
