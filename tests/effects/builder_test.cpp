@@ -156,13 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "float4 VS() : SV_Position { return 0; }\nfloat4 PS() : SV_Target\n{\n    return missing;\n}\n") +
                 kTechnique,
             {},
-            "fx.fx(4,12): error: 'missing' : unknown variable"},
+            "fx.fx(4,12): error: undeclared identifier 'missing'"},
         FailureCase{"ErrorInsideAnInclude",
                     std::string("#include \"inc.fxh\"\nfloat4 VS() : SV_Position { return 0; }\nfloat4 PS() : "
                                 "SV_Target { return F(); }\n") +
                         kTechnique,
                     {{"inc.fxh", "// helper\nfloat4 F() { return nothing; }\n"}},
-                    "inc.fxh(2,21): error: 'nothing' : unknown variable"},
+                    "inc.fxh(2,21): error: undeclared identifier 'nothing'"},
         FailureCase{"SemanticNotWritten",
                     std::string("float4 VS() : SV_Position { return 0; }\nfloat4 PS(float3 n : NORMAL) : SV_Target { "
                                 "return n.xyzz; }\n") +

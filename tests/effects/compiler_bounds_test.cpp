@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "platform/d3dx10/effect/builder.h"
 #include "platform/d3dx10/effect/nesting.h"
@@ -143,5 +144,34 @@ TEST(DeepNestingBounds, FxcheckPrintsTheMessageAndExitsOne) {
     EXPECT_TRUE(std::regex_search(output, std::regex(R"(deep_parentheses\.fx\(4,\d+\): error: '\(' nests too deeply)")))
         << output;
 }
+
+}  // namespace
+
+namespace {
+
+// Faults inside shader bodies: each fixture fails with exactly one message, the one it names.
+class BodyMessages : public testing::TestWithParam<const char*> {};
+
+TEST_P(BodyMessages, OneMessagePerFaultInTheFixturesWords) {
+    const std::string file = std::string(SOURCE_DIR) + "/tests/effects/fixtures/malformed/" + GetParam() + ".fx";
+    std::ifstream in(file);
+    std::stringstream contents;
+    contents << in.rdbuf();
+    std::smatch expect;
+    const std::string text = contents.str();
+    ASSERT_TRUE(std::regex_search(text, expect, std::regex(R"(expect: ([^\n]*))")));
+    BuildOptions options;
+    options.strict = true;
+    Diagnostics diagnostics;
+    BuiltEffect built;
+    ASSERT_FALSE(BuildEffect(file, text, options, diagnostics, built));
+    EXPECT_EQ(diagnostics.ErrorCount(), 1u) << diagnostics.Text();
+    EXPECT_EQ(diagnostics.WarningCount(), 0u) << diagnostics.Text();
+    EXPECT_NE(diagnostics.Text().find(expect[1].str()), std::string::npos) << diagnostics.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, BodyMessages,
+                         testing::Values("helper_fault_two_passes", "undeclared_in_helper", "system_value_misspelt",
+                                         "error_in_include_body", "hlsl_error"));
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST_F(EffectApi, FailuresReturnAResultAndTheCompilersText) {
          {Case{missing, "fx_4_0", D3D10_ERROR_FILE_NOT_FOUND, missing + ": error: cannot open file\n"},
           Case{Fixture("valid/solid_colour.fx"), "fx_5_0", E_FAIL,
                Fixture("valid/solid_colour.fx") + ": error: profile 'fx_5_0' is not supported; use fx_4_0\n"},
-          Case{hlsl, "fx_4_0", E_FAIL, hlsl + "(7,21): error: 'undeclaredThing' : unknown variable"}}) {
+          Case{hlsl, "fx_4_0", E_FAIL, hlsl + "(7,21): error: undeclared identifier 'undeclaredThing'"}}) {
         SCOPED_TRACE(c.path);
         ID3D10Effect* effect = reinterpret_cast<ID3D10Effect*>(1);
         std::string text;

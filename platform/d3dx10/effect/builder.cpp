@@ -1,6 +1,7 @@
 #include "platform/d3dx10/effect/builder.h"
 
 #include <map>
+#include <set>
 
 #include "platform/d3dx10/effect/compiler_thread.h"
 #include "platform/d3dx10/effect/front_end.h"
@@ -66,6 +67,7 @@ private:
         request.optimize = false;
         request.rowMajorDefault = options_.rowMajorDefault;
         request.fallback = source_.Where(1, 1);
+        request.reported = &reported_;
         std::vector<std::uint32_t> spirv;
         if (!CompileHlsl(request, diagnostics_, spirv)) return false;
         auto blocks = ReflectBlocks(spirv);
@@ -141,6 +143,7 @@ private:
         request.optimize = true;
         request.rowMajorDefault = options_.rowMajorDefault;
         request.fallback = ref.where;
+        request.reported = &reported_;
         std::vector<std::uint32_t> spirv;
         CompileHlsl(request, diagnostics_, spirv);
         auto& stored = modules_[key] = std::move(spirv);
@@ -196,6 +199,7 @@ private:
     const BuildOptions& options_;
     Diagnostics& diagnostics_;
     PreprocessedSource source_;
+    std::set<std::string> reported_;  // the compiler's messages so far
     const EffectDescription* description_ = nullptr;
     std::map<std::pair<int, std::string>, std::vector<std::uint32_t>> modules_;
 };

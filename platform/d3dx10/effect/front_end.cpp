@@ -9,6 +9,7 @@
 
 #include "platform/d3dx10/effect/lexer.h"
 #include "platform/d3dx10/effect/nesting.h"
+#include "platform/d3dx10/effect/system_values.h"
 #include "platform/d3dx10/effect/state_blocks.h"
 
 namespace platform::effect {
@@ -1143,6 +1144,7 @@ EffectDescription ParseEffect(const PreprocessedSource& source, const FrontEndOp
     auto tokens = Lex(source, diagnostics, &packing);
     if (diagnostics.HasErrors()) throw BuildAborted();
     CheckNesting(tokens, source, diagnostics);
+    CheckSystemValues(tokens, source, diagnostics);
     return Parser(source, options, diagnostics, tokens, std::move(packing)).Run();
 }
 

@@ -40,16 +40,55 @@ std::string Line(const std::string& text, std::uint32_t line) {
     return text.substr(start, text.find('\n', start) - start);
 }
 
-// glslang writes "ERROR: fx:12: 'name' : what went wrong". The column is where the quoted name
-// stands in that line, when it can be found.
+// glslang's "'name' : what went wrong" in the words the effect's other messages use.
+std::string Reworded(const std::string& text, std::string& quoted) {
+    quoted.clear();
+    std::string rest = text.substr(std::min(text.size(), text.find_first_not_of(' ')));
+    if (rest.size() > 1 && rest[0] == '\'') {
+        std::size_t close = rest.find("' : ", 1);
+        if (close != std::string::npos) {
+            quoted = rest.substr(1, close - 1);
+            rest = rest.substr(close + 4);
+        }
+    }
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\r')) rest.pop_back();
+    while (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+    struct Wording {
+        const char* glslang;
+        const char* ours;  // %s stands for the quoted name
+    };
+    static const Wording kWordings[] = {
+        {"unknown variable", "undeclared identifier '%s'"},
+        {"no matching overloaded function found", "no function '%s' takes these arguments"},
+        {"no such field in structure", "'%s' is not a member of the structure"},
+        {"Expected", "syntax error: expected '%s'"},
+        {"redefinition", "redefinition of '%s'"},
+        {"type does not match, or is not convertible to, the function's return type",
+         "the value of '%s' does not convert to the function's return type"},
+    };
+    for (const auto& w : kWordings) {
+        if (rest != w.glslang || quoted.empty()) continue;
+        std::string out = w.ours;
+        out.replace(out.find("%s"), 2, quoted);
+        return out;
+    }
+    if (quoted.empty()) return rest;
+    return "'" + quoted + "': " + rest;
+}
+
+// glslang writes "ERROR: fx:12: 'name' : what went wrong". Its HLSL parser stops at the first error
+// and then adds follow-on errors of its own; only the first one is the fault. The column is where
+// the quoted name stands in that line, when it can be found, else the line's first character.
 void Report(const std::string& log, const CompileRequest& r, Diagnostics& diagnostics, bool& anyError) {
     std::istringstream lines(log);
     std::string line;
     const std::string stageName[] = {"vertex", "geometry", "pixel"};
+    bool errorGiven = false;
     while (std::getline(lines, line)) {
         bool error = line.rfind("ERROR: ", 0) == 0;
         bool warning = line.rfind("WARNING: ", 0) == 0;
         if (!error && !warning) continue;
+        if (error && errorGiven) continue;
         std::string rest = line.substr(error ? 7 : 9);
         Location where = r.fallback;
         std::string prefix = std::string(kSourceName) + ":";
@@ -59,16 +98,14 @@ void Report(const std::string& log, const CompileRequest& r, Diagnostics& diagno
             char* end = nullptr;
             unsigned long l = std::strtoul(number.c_str(), &end, 10);
             if (colon != std::string::npos && end && *end == '\0') {
-                rest = rest.substr(colon + 1);
-                while (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+                std::string quoted;
+                rest = Reworded(rest.substr(colon + 1), quoted);
                 if (l >= 1 && l <= r.source->lines.size()) {
-                    std::uint32_t column = 1;
-                    auto q = rest.find('\'');
-                    auto q2 = q == std::string::npos ? q : rest.find('\'', q + 1);
-                    if (q2 != std::string::npos && q2 > q + 1) {
-                        auto at = Line(*r.hlsl, static_cast<std::uint32_t>(l)).find(rest.substr(q + 1, q2 - q - 1));
-                        if (at != std::string::npos) column = static_cast<std::uint32_t>(at + 1);
-                    }
+                    std::string text = Line(*r.hlsl, static_cast<std::uint32_t>(l));
+                    std::size_t at =
+                        quoted.empty() || rest.rfind("syntax error", 0) == 0 ? std::string::npos : text.find(quoted);
+                    if (at == std::string::npos) at = text.find_first_not_of(" \t");
+                    std::uint32_t column = at == std::string::npos ? 1 : static_cast<std::uint32_t>(at + 1);
                     where = r.source->Where(static_cast<std::uint32_t>(l), column);
                 }
             }
@@ -80,11 +117,34 @@ void Report(const std::string& log, const CompileRequest& r, Diagnostics& diagno
         }
         if (error) {
             anyError = true;
+            errorGiven = true;
+        }
+        if (r.reported) {
+            std::string key = std::to_string(where.file) + ":" + std::to_string(where.line) + ":" +
+                              std::to_string(where.column) + ":" + rest;
+            if (!r.reported->insert(key).second) continue;
+        }
+        if (error) {
             diagnostics.Error(where, rest);
         } else {
             diagnostics.Warning(where, rest);
         }
     }
+}
+
+// The source line of the first OpKill (discard, clip), as the last OpLine before it gives it; 1 when
+// the module has no lines; 0 without OpKill.
+std::uint32_t KillLine(const std::vector<std::uint32_t>& spirv) {
+    constexpr std::uint32_t kOpLine = 8, kOpKill = 252;
+    std::uint32_t line = 1;
+    for (std::size_t i = 5; i < spirv.size();) {
+        std::uint32_t words = spirv[i] >> 16, op = spirv[i] & 0xFFFF;
+        if (words == 0 || i + words > spirv.size()) break;
+        if (op == kOpLine && words >= 4) line = spirv[i + 2];
+        if (op == kOpKill) return line;
+        i += words;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -137,6 +197,25 @@ bool CompileHlsl(const CompileRequest& r, Diagnostics& diagnostics, std::vector<
     if (spirv.empty()) {
         diagnostics.Error(r.fallback,
                           "shader '" + r.entry + "' produced no code" + (problems.empty() ? "" : ": " + problems));
+        return false;
+    }
+    if (r.stage != ShaderStage::Pixel && KillLine(spirv) != 0) {
+        // Found again with line numbers, so that a helper that two entry points call is named once.
+        options.generateDebugInfo = true;
+        std::vector<std::uint32_t> lines;
+        glslang::GlslangToSpv(*program.getIntermediate(language), lines, &logger, &options);
+        std::uint32_t l = KillLine(lines);
+        Location where = r.fallback;
+        if (l >= 1 && l <= r.source->lines.size()) {
+            std::string text = Line(*r.hlsl, l);
+            std::size_t at = text.find("discard");
+            if (at == std::string::npos) at = text.find("clip");
+            if (at == std::string::npos) at = text.find_first_not_of(" \t");
+            where = r.source->Where(l, at == std::string::npos ? 1 : static_cast<std::uint32_t>(at + 1));
+        }
+        std::string message = "discard and clip are allowed only in a pixel shader";
+        std::string key = std::to_string(where.file) + ":" + std::to_string(where.line) + ":" + message;
+        if (!r.reported || r.reported->insert(key).second) diagnostics.Error(where, message);
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct CompileRequest {
     bool optimize = true;          // legalises HLSL; off keeps every uniform for reflection
     bool rowMajorDefault = false;  // the row-major packing flag
     Location fallback;             // where messages without a line of their own go
+    // Messages already given by earlier compiles of the same effect: a fault in a helper that several
+    // entry points call is reported once. Null to report everything.
+    std::set<std::string>* reported = nullptr;
 };
 
 // False (with messages in `diagnostics`) when the entry point does not compile for its stage.
