@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/dxgi/objects.h"
 #include "platform/gl/context.h"
 #include "platform/win32/backend.h"
 
@@ -318,8 +319,9 @@ HRESULT ValidateDeviceArguments(D3D10_DRIVER_TYPE driverType, HMODULE software, 
     if (software != nullptr)  // no software rasteriser modules here
         return Refuse(E_INVALIDARG, "%s: Software must be null: no rasteriser modules load here", call);
     if (driverType != D3D10_DRIVER_TYPE_HARDWARE && driverType != D3D10_DRIVER_TYPE_REFERENCE &&
-        driverType != D3D10_DRIVER_TYPE_WARP)
-        return Refuse(E_INVALIDARG, "%s: DriverType %d is not HARDWARE, REFERENCE or WARP", call, int(driverType));
+        driverType != D3D10_DRIVER_TYPE_WARP && driverType != D3D10_DRIVER_TYPE_NULL)
+        return Refuse(E_INVALIDARG, "%s: DriverType %d is not HARDWARE, REFERENCE, WARP or NULL", call,
+                      int(driverType));
     if (sdkVersion != D3D10_SDK_VERSION)
         return Refuse(E_INVALIDARG, "%s: SDKVersion %u is not D3D10_SDK_VERSION (%u)", call, sdkVersion,
                       unsigned(D3D10_SDK_VERSION));
@@ -328,19 +330,51 @@ HRESULT ValidateDeviceArguments(D3D10_DRIVER_TYPE driverType, HMODULE software, 
     return S_OK;
 }
 
+HRESULT ValidateAdapter(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE driverType, const char* call) {
+    if (!adapter) return S_OK;  // the default adapter
+    if (driverType != D3D10_DRIVER_TYPE_HARDWARE)
+        return Refuse(E_INVALIDARG, "%s: pAdapter goes with DriverType HARDWARE only, not %d", call, int(driverType));
+    auto* ours = dynamic_cast<dxgi::Adapter*>(adapter);
+    if (!ours) return Refuse(E_INVALIDARG, "%s: pAdapter is not an adapter of this platform's DXGI factory", call);
+    // Every device draws in the process's one GL context, whose renderer is adapter 0.
+    if (ours->Index() != 0)
+        return Refuse(E_INVALIDARG, "%s: pAdapter is adapter %u (%s); this process renders with adapter 0 (%s)", call,
+                      ours->Index(), ours->RendererName().c_str(), gl::Info().renderer.c_str());
+    return S_OK;
+}
+
+HRESULT MakeDeviceContext(D3D10_DRIVER_TYPE driverType, void* sdlWindow, const char* call) {
+    win32::IsHeadless();  // the window system is chosen before the first GL context
+    const bool software = driverType == D3D10_DRIVER_TYPE_REFERENCE || driverType == D3D10_DRIVER_TYPE_WARP;
+    const char* typeName = driverType == D3D10_DRIVER_TYPE_WARP ? "WARP" : "REFERENCE";
+    std::string reason;
+    if (software && !gl::HasContext() && !gl::CreateSoftwareContext(&reason))
+        return Refuse(E_FAIL, "%s: DriverType %s needs a software renderer: %s", call, typeName, reason.c_str());
+    if (!gl::CreateContext(sdlWindow, &reason))
+        return Refuse(E_FAIL, "%s: no OpenGL 4.5 core context could be made%s", call,
+                      sdlWindow ? " for the window" : "");
+    // Every device draws in the one context, so its renderer is the one they all get.
+    if (software && !gl::IsSoftwareRenderer(gl::Info().renderer))
+        return Refuse(E_FAIL, "%s: DriverType %s needs a software renderer; this process renders with '%s'", call,
+                      typeName, gl::Info().renderer.c_str());
+    return S_OK;
+}
+
 }  // namespace platform::d3d10
 
 HRESULT D3D10CreateDevice(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE driverType, HMODULE software, UINT flags,
                           UINT sdkVersion, ID3D10Device** device) {
     if (device) *device = nullptr;
-    (void)adapter;  // every adapter renders through the process's one GL context
     if (HRESULT hr = platform::d3d10::ValidateDeviceArguments(driverType, software, flags, sdkVersion); FAILED(hr))
         return hr;
+    if (HRESULT hr = platform::d3d10::ValidateAdapter(adapter, driverType, "D3D10CreateDevice"); FAILED(hr)) return hr;
     if (auto hr = platform::TakeFault("D3D10CreateDevice")) return *hr;
     if (!device) return S_FALSE;
-    platform::win32::IsHeadless();  // the window system is chosen before the first GL context
-    if (!platform::gl::CreateContext(nullptr, nullptr))
-        return platform::Refuse(E_FAIL, "D3D10CreateDevice: no OpenGL 4.5 core context could be made");
-    *device = new platform::d3d10::Device;
+    if (HRESULT hr = platform::d3d10::MakeDeviceContext(driverType, nullptr, "D3D10CreateDevice"); FAILED(hr))
+        return hr;
+    auto* created = new platform::d3d10::Device;
+    // The null driver validates every call as the others do and draws nothing.
+    if (driverType == D3D10_DRIVER_TYPE_NULL) created->DrawNothing();
+    *device = created;
     return S_OK;
 }

@@ -100,6 +100,9 @@ public:
     void PrepareBlit();
     // Drops a state object from the table of unique descriptions (the object is going away).
     void ForgetStateObject(const void* object);
+    // A device of the null driver type: every call is validated, no draw or clear reaches GL.
+    void DrawNothing() { drawsNothing_ = true; }
+    bool DrawsNothing() const { return drawsNothing_; }
 
 protected:
     void* Query(REFIID riid) override;
@@ -187,6 +190,7 @@ private:
     BlendGL defaultBlend_;
     RasterizerGL defaultRasterizer_;
     DepthStencilGL defaultDepthStencil_;
+    bool drawsNothing_ = false;
 };
 
 inline Device* Impl(ID3D10Device* d) { return static_cast<Device*>(d); }
@@ -194,5 +198,11 @@ inline Device* Impl(ID3D10Device* d) { return static_cast<Device*>(d); }
 // The checks D3D10CreateDevice and D3D10CreateDeviceAndSwapChain share.
 HRESULT ValidateDeviceArguments(D3D10_DRIVER_TYPE driverType, HMODULE software, UINT flags, UINT sdkVersion,
                                 const char* call = "D3D10CreateDevice");
+// The adapter argument: null, or adapter 0 of our factory (the renderer of the process's one context),
+// and only with the hardware driver type.
+HRESULT ValidateAdapter(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE driverType, const char* call);
+// The GL context a new device draws in: on the software renderer for REFERENCE and WARP, moved to or
+// made on `sdlWindow` when one is given.
+HRESULT MakeDeviceContext(D3D10_DRIVER_TYPE driverType, void* sdlWindow, const char* call);
 
 }  // namespace platform::d3d10

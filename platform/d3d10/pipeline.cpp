@@ -273,7 +273,7 @@ void Device::EnsureBoundFramebuffer() {
 // ---- Clears ---------------------------------------------------------------------------------------
 
 void Device::ClearRenderTargetView(ID3D10RenderTargetView* view, const FLOAT color[4]) {
-    if (!view || !color) return;
+    if (!view || !color || drawsNothing_) return;
     RenderTargetView* target = Impl(view);
     // A bound view is cleared through the bound framebuffer: switching framebuffers costs a flush on
     // some renderers. Any other view (or one bound by its first slice only) through its own.
@@ -314,7 +314,7 @@ void Device::ClearRenderTargetView(ID3D10RenderTargetView* view, const FLOAT col
 }
 
 void Device::ClearDepthStencilView(ID3D10DepthStencilView* view, UINT clearFlags, FLOAT depth, UINT8 stencil) {
-    if (!view) return;
+    if (!view || drawsNothing_) return;
     DepthStencilView* target = Impl(view);
     GLuint fbo = 0;
     if (depthStencil_.get() == view) {
@@ -437,7 +437,7 @@ bool Device::PrepareDraw() {
         topology_ == D3D10_PRIMITIVE_TOPOLOGY_LINESTRIP || topology_ == D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP ||
         topology_ == D3D10_PRIMITIVE_TOPOLOGY_LINESTRIP_ADJ || topology_ == D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP_ADJ);
     dirty_ = 0;
-    return true;
+    return !drawsNothing_;
 }
 
 void Device::EndDraw() {

@@ -23,6 +23,8 @@ public:
     HRESULT GetParent(REFIID riid, void** parent) override;
     HRESULT EnumOutputs(UINT index, IDXGIOutput** output) override;
     HRESULT GetDesc(DXGI_ADAPTER_DESC* desc) override;
+    UINT Index() const { return index_; }
+    const std::string& RendererName() const { return renderer_.renderer; }
 
 protected:
     void* Query(REFIID riid) override;

@@ -12,6 +12,7 @@
 namespace platform::dxgi {
 
 constexpr UINT kMaxBuffers = 16;
+constexpr UINT kMaxSyncInterval = 4;  // vertical blanks a present may wait
 constexpr DXGI_USAGE kKnownUsage = DXGI_USAGE_SHADER_INPUT | DXGI_USAGE_RENDER_TARGET_OUTPUT | DXGI_USAGE_BACK_BUFFER;
 
 namespace {
@@ -103,10 +104,17 @@ HRESULT SwapChain::GetParent(REFIID, void** parent) {
     return E_NOINTERFACE;  // made together with its device, without a factory the caller could see
 }
 
-HRESULT SwapChain::Present(UINT, UINT) {
+HRESULT SwapChain::Present(UINT syncInterval, UINT flags) {
     HWND window = desc_.OutputWindow;
     if (!IsWindow(window))
         return Refuse(DXGI_ERROR_INVALID_CALL, "IDXGISwapChain::Present: the OutputWindow no longer exists");
+    if (syncInterval > kMaxSyncInterval)
+        return Refuse(DXGI_ERROR_INVALID_CALL, "IDXGISwapChain::Present: SyncInterval %u exceeds %u", syncInterval,
+                      kMaxSyncInterval);
+    if (flags & ~DXGI_PRESENT_TEST)
+        return Refuse(DXGI_ERROR_INVALID_CALL, "IDXGISwapChain::Present: Flags 0x%X has bits other than TEST", flags);
+    // A test presents nothing; it only says whether a present would be seen.
+    if (flags & DXGI_PRESENT_TEST) return win32::IsMinimized(window) ? DXGI_STATUS_OCCLUDED : S_OK;
     d3d10::Texture2D* buffer = d3d10::Impl(backBuffer_.get());
     void* sdl = win32::SdlWindowOf(window);
     if (sdl && gl::ContextWindow() == sdl) {
@@ -120,6 +128,7 @@ HRESULT SwapChain::Present(UINT, UINT) {
                                GL_COLOR_BUFFER_BIT,
                                width == drawableWidth && height == drawableHeight ? GL_NEAREST : GL_LINEAR);
         glEnable(GL_FRAMEBUFFER_SRGB);
+        gl::SetSwapInterval(int(syncInterval));
         gl::SwapWindow();
     }
     const unsigned long long serial = win32::NextPresentSerial();
@@ -199,12 +208,15 @@ HRESULT D3D10CreateDeviceAndSwapChain(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE d
     using platform::dxgi::SwapChain;
     if (swapChain) *swapChain = nullptr;
     if (device) *device = nullptr;
-    (void)adapter;  // every adapter renders through the process's one GL context
     using platform::Refuse;
     constexpr const char* call = "D3D10CreateDeviceAndSwapChain";
     if (HRESULT hr = platform::d3d10::ValidateDeviceArguments(driverType, software, flags, sdkVersion, call);
         FAILED(hr))
         return hr;
+    if (driverType == D3D10_DRIVER_TYPE_NULL)
+        return Refuse(E_INVALIDARG, "%s: DriverType NULL makes a device that draws nothing, without a swap chain",
+                      call);
+    if (HRESULT hr = platform::d3d10::ValidateAdapter(adapter, driverType, call); FAILED(hr)) return hr;
     if (!swapChainDesc) return Refuse(E_INVALIDARG, "%s: pSwapChainDesc is null", call);
     DXGI_SWAP_CHAIN_DESC desc = *swapChainDesc;
     if (!desc.OutputWindow) return Refuse(E_INVALIDARG, "%s: OutputWindow is null", call);
@@ -236,11 +248,10 @@ HRESULT D3D10CreateDeviceAndSwapChain(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE d
     // unless devices already draw in another one (their GL objects live there); the swap chain then
     // still presents to observers.
     void* sdl = platform::win32::SdlWindowOf(desc.OutputWindow);
-    if (!platform::gl::HasContext() || platform::gl::CanMoveToWindow() ||
-        platform::LiveObjectCount("ID3D10Device") == 0) {
-        if (!platform::gl::CreateContext(sdl, nullptr))
-            return Refuse(E_FAIL, "%s: no OpenGL 4.5 core context could be made for the window", call);
-    }
+    const bool toWindow = !platform::gl::HasContext() || platform::gl::CanMoveToWindow() ||
+                          platform::LiveObjectCount("ID3D10Device") == 0;
+    if (HRESULT hr = platform::d3d10::MakeDeviceContext(driverType, toWindow ? sdl : nullptr, call); FAILED(hr))
+        return hr;
     auto* created = new platform::d3d10::Device;
     platform::Ref<ID3D10Texture2D> backBuffer;
     platform::DiagnosticContext context(call);

@@ -24,9 +24,12 @@ struct Context {
     // On a display, a context asked for before any window lives on this hidden window of its own, so
     // that the same context can move to the first real window with every object made in it.
     SDL_Window* holder = nullptr;
+    int swapInterval = 0;      // what the window's swaps wait, in vertical blanks
+    int refusedInterval = -1;  // the last interval the window system refused
 };
 
 Context current;
+bool wantSoftware = false;  // the next context is for a device that asked for the software renderer
 ContextInfo info;
 bool infoRead = false;
 unsigned errorCount = 0;
@@ -55,7 +58,27 @@ void ConfigureContext() {
 
 bool HasClientExtension(const char* name) { return epoxy_has_egl_extension(EGL_NO_DISPLAY, name); }
 
+// The software device among the EGL devices (Mesa marks it), for a device that asks for software.
+EGLDisplay OpenSoftwareDisplay() {
+    if (!HasClientExtension("EGL_EXT_device_enumeration") || !HasClientExtension("EGL_EXT_platform_device") ||
+        !HasClientExtension("EGL_EXT_device_query"))
+        return EGL_NO_DISPLAY;
+    EGLDeviceEXT devices[16];
+    EGLint count = 0;
+    if (!eglQueryDevicesEXT(16, devices, &count)) return EGL_NO_DISPLAY;
+    for (EGLint i = 0; i < count; ++i) {
+        const char* extensions = eglQueryDeviceStringEXT(devices[i], EGL_EXTENSIONS);
+        if (!extensions || !std::strstr(extensions, "EGL_MESA_device_software")) continue;
+        EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_DEVICE_EXT, devices[i], nullptr);
+        if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) return display;
+    }
+    return EGL_NO_DISPLAY;
+}
+
 EGLDisplay OpenHeadlessDisplay(std::string* error) {
+    if (wantSoftware) {
+        if (EGLDisplay display = OpenSoftwareDisplay(); display != EGL_NO_DISPLAY) return display;
+    }
     if (HasClientExtension("EGL_MESA_platform_surfaceless")) {
         EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) return display;
@@ -221,7 +244,7 @@ bool MoveTo(SDL_Window* window) {
         SDL_GL_MakeCurrent(current.window, current.sdl);
         return false;
     }
-    SDL_GL_SetSwapInterval(0);
+    SDL_GL_SetSwapInterval(current.swapInterval);
     current.window = window;
     if (current.holder) {
         SDL_DestroyWindow(current.holder);
@@ -231,6 +254,20 @@ bool MoveTo(SDL_Window* window) {
 }
 
 }  // namespace
+
+bool IsSoftwareRenderer(const std::string& renderer) {
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR"})
+        if (renderer.find(name) != std::string::npos) return true;
+    return false;
+}
+
+bool CreateSoftwareContext(std::string* error) {
+    if (current.live) return true;
+    wantSoftware = true;
+    bool made = CreateContext(nullptr, error);
+    wantSoftware = false;
+    return made;
+}
 
 bool CreateContext(void* sdlWindow, std::string* error) {
     auto* window = static_cast<SDL_Window*>(sdlWindow);
@@ -274,6 +311,25 @@ void DestroyContext() {
 bool HasContext() { return current.live; }
 
 void* ContextWindow() { return current.holder ? nullptr : current.window; }
+
+void SetSwapInterval(int interval) {
+    // Asked of the window system only when it changes (Present calls this every frame), and a refused
+    // interval only once.
+    if (!current.live || !current.sdl || interval == current.swapInterval || interval == current.refusedInterval)
+        return;
+    if (SDL_GL_SetSwapInterval(interval) == 0) {
+        current.swapInterval = interval;
+        current.refusedInterval = -1;
+        return;
+    }
+    current.refusedInterval = interval;
+    Diagnose(
+        "Present: SyncInterval %d: the window system cannot wait for vertical blanks (SDL: %s); frames are "
+        "shown at once",
+        interval, SDL_GetError());
+}
+
+int SwapInterval() { return current.live && current.sdl ? SDL_GL_GetSwapInterval() : 0; }
 
 bool CanMoveToWindow() { return current.live && current.sdl; }
 

@@ -22,6 +22,14 @@ struct ContextInfo {
 // own; EGL without a surface otherwise). A context SDL made moves to a later window with its objects.
 // Returns false (with a reason, also said on standard error) when no GL 4.5 core context can be had.
 bool CreateContext(void* sdlWindow, std::string* error);
+// The first context made on a software renderer where the choice is ours (headless: Mesa's EGL software
+// device), for devices of the reference and WARP driver types; true at once when a context exists.
+bool CreateSoftwareContext(std::string* error);
+bool IsSoftwareRenderer(const std::string& renderer);
+// Waits `interval` vertical blanks in each later swap of the window (0: none); headless it does nothing.
+void SetSwapInterval(int interval);
+// The interval the window's swaps now wait, as the window system reports it (0 headless).
+int SwapInterval();
 void DestroyContext();
 bool HasContext();
 // The SDL_Window* the context draws to, null when headless or without a context.

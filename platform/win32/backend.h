@@ -15,6 +15,8 @@ bool IsHeadless();
 std::string HeadlessFallbackReason();
 // Forces the headless back end; call before the first window is created.
 void SetHeadless(bool headless);
+// True while the window is minimised (its client area is 0 x 0 and nothing of it is seen).
+bool IsMinimized(HWND window);
 // The SDL_Window* behind a window (created with SDL_WINDOW_OPENGL), or null when headless or unknown.
 void* SdlWindowOf(HWND window);
 

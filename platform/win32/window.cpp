@@ -237,6 +237,15 @@ BOOL GetClientRect(HWND handle, RECT* rect) {
 
 BOOL IsWindow(HWND handle) { return FindWindow(handle) ? TRUE : FALSE; }
 
+namespace platform::win32 {
+
+bool IsMinimized(HWND handle) {
+    auto window = FindWindow(handle);
+    return window && window->sizeKind == SIZE_MINIMIZED;
+}
+
+}  // namespace platform::win32
+
 int GetWindowTextW(HWND handle, LPWSTR text, int maxCount) {
     auto window = FindWindow(handle);
     if (!window || !text || maxCount <= 0) return 0;

@@ -202,6 +202,14 @@ TEST(EdgesRun, FirstCallsInAnyOrderWorkOnADisplayAndHeadless) {
         EXPECT_EQ(Stat(o.out, "live objects"), "0") << order;
         EXPECT_TRUE(std::regex_match(Stat(o.out, "title"), std::regex(".+ VRAM: [0-9]+ MB"))) << o.out;
         EXPECT_EQ(o.err.find("BadAccess"), std::string::npos) << o.err;
+        // The sync interval reaches the window system, which waits or says why it cannot; 0 is back
+        // to presenting at once.
+        if (Stat(o.out, "swap interval after interval 1") != "1") {
+            EXPECT_NE(Stat(o.out, "swap refusal").find("Present: SyncInterval 1: the window system cannot wait"),
+                      std::string::npos)
+                << o.out;
+        }
+        EXPECT_EQ(Stat(o.out, "swap interval after interval 0"), "0") << o.out;
         // Xvfb renders with llvmpipe, whose renderer query reports the machine's memory as its video
         // memory (unified): the title carries that figure, not 0.
         std::smatch m;

@@ -10,6 +10,7 @@
 #include "device/adapters.h"
 #include "device/graphics_device.h"
 #include "platform/d3d10.h"
+#include "platform/gl/context.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 #include "platform/win32/backend.h"
@@ -83,11 +84,24 @@ int main(int argc, char** argv) {
         device.Clear(0, 0, 1, 0);
         device.Present();
     }
+    // The sync interval reaches the window's swaps, and 0 puts back presenting without waiting.
+    int waiting = -1, again = -1;
+    std::string refusal;
+    if (created) {
+        platform::TakeDiagnostics();
+        device.swapChain->Present(1, 0);
+        waiting = platform::gl::SwapInterval();
+        refusal = platform::LastDiagnostic();
+        device.swapChain->Present(0, 0);
+        again = platform::gl::SwapInterval();
+    }
     device.Release();
     if (bare) bare->Release();
     DestroyWindow(window);
-    std::printf("title: %s\nvendor id: 0x%04X\ndevice id: 0x%04X\nframes: %u\nheadless: %d\nlive objects: %d\n",
-                title.c_str(), adapterDesc.VendorId, adapterDesc.DeviceId, frames, platform::win32::IsHeadless(),
-                platform::LiveObjectCount());
+    std::printf(
+        "title: %s\nvendor id: 0x%04X\ndevice id: 0x%04X\nframes: %u\nheadless: %d\nlive objects: %d\n"
+        "swap interval after interval 1: %d\nswap interval after interval 0: %d\nswap refusal: %s\n",
+        title.c_str(), adapterDesc.VendorId, adapterDesc.DeviceId, frames, platform::win32::IsHeadless(),
+        platform::LiveObjectCount(), waiting, again, refusal.c_str());
     return created ? 0 : 1;
 }

@@ -215,7 +215,8 @@ TEST_F(DxgiTest, SwapChainDescriptionsAreValidated) {
     }
     // The device's own arguments are checked under the call's name.
     MakeChain(ChainDesc(window.handle, 64, 48), E_INVALIDARG,
-              "D3D10CreateDeviceAndSwapChain: DriverType 4 is not HARDWARE, REFERENCE or WARP", D3D10_DRIVER_TYPE(4));
+              "D3D10CreateDeviceAndSwapChain: DriverType 4 is not HARDWARE, REFERENCE, WARP or NULL",
+              D3D10_DRIVER_TYPE(4));
     DestroyWindow(window.handle);
     MakeChain(ChainDesc(window.handle, 64, 48), E_INVALIDARG,
               "is not a window");  // a window that no longer exists
