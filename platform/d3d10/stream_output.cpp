@@ -38,6 +38,15 @@ Capture::Capture(GLenum primitive, const StreamOutputProgram& program, GLuint pr
     glCreateQueries(GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN, 1, &query_);
 }
 
+void Capture::Reuse(GLenum primitive, const StreamOutputProgram& program, GLuint programName) {
+    primitive_ = primitive;
+    program_ = program;
+    programName_ = programName;
+    ended_ = counted_ = false;
+    vertices_ = 0;
+    for (GLuint slot = 0; slot < kStreamOutputSlots; ++slot) glTransformFeedbackBufferBase(feedback_, slot, 0);
+}
+
 Capture::~Capture() {
     glDeleteQueries(1, &query_);
     glDeleteTransformFeedbacks(1, &feedback_);
@@ -172,7 +181,7 @@ bool StreamOutput::BeforeDraw(const StreamOutputProgram& program, GLuint program
             return true;
         }
     }
-    auto capture = std::make_shared<Capture>(primitive, program, programName);
+    auto capture = Acquire(primitive, program, programName);
     for (UINT slot = 0; slot < kStreamOutputSlots; ++slot) {
         if (!targets_[slot]) continue;
         Buffer* buffer = Impl(targets_[slot].get());
@@ -184,6 +193,19 @@ bool StreamOutput::BeforeDraw(const StreamOutputProgram& program, GLuint program
     active_->Begin();
     capturing_ = true;
     return true;
+}
+
+std::shared_ptr<Capture> StreamOutput::Acquire(GLenum primitive, const StreamOutputProgram& program,
+                                               GLuint programName) {
+    constexpr std::size_t kPooled = 16;
+    for (auto& pooled : pool_) {
+        if (pooled.use_count() != 1) continue;  // a buffer still draws from it
+        pooled->Reuse(primitive, program, programName);
+        return pooled;
+    }
+    auto capture = std::make_shared<Capture>(primitive, program, programName);
+    if (pool_.size() < kPooled) pool_.push_back(capture);
+    return capture;
 }
 
 void StreamOutput::AfterDraw() {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/core/object.h"
 #include "platform/d3d10.h"
@@ -38,6 +39,8 @@ public:
     Capture(const Capture&) = delete;
     Capture& operator=(const Capture&) = delete;
 
+    // Ready to capture again, for `program` (the transform-feedback object and query are kept).
+    void Reuse(GLenum primitive, const StreamOutputProgram& program, GLuint programName);
     GLuint Feedback() const { return feedback_; }
     GLenum Primitive() const { return primitive_; }
     GLuint ProgramName() const { return programName_; }
@@ -93,6 +96,11 @@ private:
     std::array<UINT, kStreamOutputSlots> offsets_{};  // as given; ~0u appends
     std::shared_ptr<Capture> active_;
     bool capturing_ = false;  // the draw under way is captured
+    // Captures are reused, so that streaming every frame makes no GL objects.
+    std::vector<std::shared_ptr<Capture>> pool_;
+
+    // A capture no buffer refers to any more, or a new one.
+    std::shared_ptr<Capture> Acquire(GLenum primitive, const StreamOutputProgram& program, GLuint programName);
 };
 
 }  // namespace platform::d3d10

@@ -67,7 +67,12 @@ public:
                     return false;
                 out.glsl[s] = compilers[s]->compile();
                 if (streams) {
-                    capture.Insert(out.glsl[s]);
+                    if (!capture.Insert(out.glsl[s])) {
+                        diagnostics_.Error(streamOutput_->where,
+                                           label_ + ": the " + kStageNames[s] +
+                                               " shader's GLSL has no place for the stream-output copies");
+                        return false;
+                    }
                     out.streamOutput = capture.Program();
                 }
                 if (s == static_cast<std::size_t>(ShaderStage::Pixel) && !RewriteAdaptedInputs(out.glsl[s]))

@@ -120,7 +120,7 @@ bool StreamOutputCapture::Prepare(spirv_cross::CompilerGLSL& c, const StageInter
     return true;
 }
 
-void StreamOutputCapture::Insert(std::string& glsl) const {
+bool StreamOutputCapture::Insert(std::string& glsl) const {
     std::string declarations, statements;
     for (const auto& d : bufferDeclarations_) declarations += d + "\n";
     for (const auto& c : copies_) {
@@ -137,14 +137,15 @@ void StreamOutputCapture::Insert(std::string& glsl) const {
     glsl.insert(at, declarations);
     std::size_t end = glsl.size();
     if (geometry_) {
+        // A geometry shader that appends nothing streams nothing out, as on the platform.
         InsertBefore(glsl, "EmitVertex();", at, end, statements);
-        return;
+        return true;
     }
     // A vertex shader streams out what its outputs hold when main returns.
     std::size_t main = glsl.find("\nvoid main()\n{\n", at);
-    if (main == std::string::npos) return;
+    if (main == std::string::npos) return false;
     std::size_t close = glsl.find("\n}\n", main + 1);
-    if (close == std::string::npos) return;
+    if (close == std::string::npos) return false;
     InsertBefore(glsl, "return;", main, close, statements);
     std::string last;
     std::size_t from = 0;
@@ -154,6 +155,7 @@ void StreamOutputCapture::Insert(std::string& glsl) const {
         from = nl + 1;
     }
     glsl.insert(close + 1, last);
+    return true;
 }
 
 }  // namespace platform::effect

@@ -31,8 +31,9 @@ public:
     // reads. False (with a message) for a declaration that the shader cannot serve.
     bool Prepare(spirv_cross::CompilerGLSL& compiler, const StageInterface& interface,
                  const StreamOutputRequest& request, const std::string& passLabel, Diagnostics& diagnostics);
-    // After: adds the capture outputs and their copies to the stage's GLSL.
-    void Insert(std::string& glsl) const;
+    // After: adds the capture outputs and their copies to the stage's GLSL. False when a vertex
+    // shader's GLSL has no main to end (the translation changed shape).
+    bool Insert(std::string& glsl) const;
     // What the device needs to know to capture the pass's draws.
     const d3d10::StreamOutputProgram& Program() const { return program_; }
 
