@@ -8,6 +8,7 @@
 #include "platform/d3dx10/effect/glsl_emitter.h"
 #include "platform/d3dx10/effect/numbers.h"
 #include "platform/d3dx10/effect/shader_compiler.h"
+#include "platform/d3dx10/effect/uniform_arguments.h"
 
 namespace platform::effect {
 namespace {
@@ -132,13 +133,29 @@ private:
     }
 
     const std::vector<std::uint32_t>* Module(const ShaderReference& ref, ShaderStage stage) {
-        auto key = std::make_pair(static_cast<int>(stage), ref.entry);
+        std::string call = ref.entry;
+        for (std::size_t i = 0; i < ref.arguments.size(); ++i) call += (i ? "," : "(") + ref.arguments[i];
+        if (!ref.arguments.empty()) call += ")";
+        auto key = std::make_pair(static_cast<int>(stage), call);
         auto it = modules_.find(key);
         if (it != modules_.end()) return it->second.empty() ? nullptr : &it->second;
         CompileRequest request;
         request.hlsl = &description_->hlsl;
         request.source = &source_;
         request.entry = ref.entry;
+        std::string wrapped;
+        if (!ref.arguments.empty()) {
+            // Appended after the last line, so that no line of the source moves.
+            std::string wrapper, error;
+            request.entry = "fx_bound_entry_" + std::to_string(modules_.size());
+            if (!UniformArgumentWrapper(*description_, ref, request.entry, wrapper, error)) {
+                diagnostics_.Error(ref.where, error);
+                modules_[key] = {};
+                return nullptr;
+            }
+            wrapped = description_->hlsl + wrapper;
+            request.hlsl = &wrapped;
+        }
         request.stage = stage;
         request.optimize = true;
         request.rowMajorDefault = options_.rowMajorDefault;

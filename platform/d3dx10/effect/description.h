@@ -52,6 +52,9 @@ struct ShaderReference {
     bool null = false;
     std::string profile;  // vs_4_0, gs_4_0, ps_4_0, ...
     std::string entry;
+    // The call's arguments as written (CompileShader(vs_4_0, VS(gWorld, 3))): bound, in order, to the
+    // entry point's uniform parameters.
+    std::vector<std::string> arguments;
     Location where;
     // ConstructGSWithSO: a geometry shader (or a vertex shader passed through) that streams out these
     // entries, declared at `streamOutputWhere`.
@@ -125,6 +128,14 @@ struct EffectDescription {
     std::vector<ConstantBufferDecl> constantBuffers;  // [0] is "$Globals"
     std::vector<TechniqueDecl> techniques;
     std::vector<std::string> functions;  // names of the functions the HLSL defines
+    // Their signatures as written, in the same order, for entry points called with arguments.
+    struct Signature {
+        std::string attributes;  // [maxvertexcount(3)] and the like before the declaration
+        std::string returnType;  // with its modifiers
+        std::string parameters;  // between the parentheses
+        std::string semantic;    // after the parameters, ": SV_Target" or empty
+    };
+    std::vector<Signature> signatures;
     // The preprocessed text with every effect-level construct blanked out (newlines kept).
     std::string hlsl;
 };

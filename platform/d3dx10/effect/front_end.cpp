@@ -9,8 +9,8 @@
 
 #include "platform/d3dx10/effect/lexer.h"
 #include "platform/d3dx10/effect/nesting.h"
-#include "platform/d3dx10/effect/system_values.h"
 #include "platform/d3dx10/effect/state_blocks.h"
+#include "platform/d3dx10/effect/system_values.h"
 
 namespace platform::effect {
 namespace {
@@ -265,10 +265,26 @@ private:
         return static_cast<std::uint32_t>(std::strtoul(digits.c_str(), nullptr, 10));
     }
 
-    void Function(const Token& name) {
+    void Function(const Token& first, const Token& name) {
         out_.functions.push_back(name.text);
+        EffectDescription::Signature signature;
+        signature.returnType = source_.text.substr(first.offset, name.offset - first.offset);
+        // Attributes stand before the declaration: "[maxvertexcount(3)]".
+        std::size_t start = first.offset;
+        while (start > 0 && std::isspace(static_cast<unsigned char>(source_.text[start - 1]))) --start;
+        std::size_t attributesEnd = start;
+        while (start > 0 && source_.text[start - 1] == ']') {
+            std::size_t open = source_.text.rfind('[', start - 1);
+            if (open == std::string::npos) break;
+            start = open;
+            while (start > 0 && std::isspace(static_cast<unsigned char>(source_.text[start - 1]))) --start;
+        }
+        signature.attributes = source_.text.substr(start, attributesEnd - start);
+        std::size_t parametersFrom = EndOf(ts_.Peek());
         SkipBalanced("(", ")", false);
-        if (ts_.Accept(":")) ExpectIdentifier("a semantic");
+        signature.parameters = source_.text.substr(parametersFrom, ts_.Previous().offset - parametersFrom);
+        if (ts_.Accept(":")) signature.semantic = ": " + ExpectIdentifier("a semantic").text;
+        out_.signatures.push_back(std::move(signature));
         if (ts_.Peek().Is("{")) {
             SkipBalanced("{", "}", true);
         } else {
@@ -322,7 +338,7 @@ private:
         }
         if (IsFx5Type(type)) Fail(typeToken, "type '" + type + "' needs fx_5_0");
         const Token& nameToken = ExpectIdentifier(("a name after '" + type + "'").c_str());
-        if (ts_.Peek().Is("(")) return Function(nameToken);
+        if (ts_.Peek().Is("(")) return Function(first, nameToken);
         if (isStatic) {
             // The shader's own constants: not effect variables, left to the compiler untouched; their
             // values are kept where they can be worked out, for array sizes and initial values.
@@ -784,10 +800,7 @@ private:
             const Token& profile = ExpectIdentifier("a shader profile");
             if (!legacy) Expect(",");
             const Token& entry = ExpectIdentifier("an entry point");
-            Expect("(");
-            if (!ts_.Peek().Is(")"))
-                Fail(ts_.Peek(), "arguments to entry point '" + entry.text + "' are not supported");
-            Expect(")");
+            ref.arguments = EntryArguments();
             if (!legacy) Expect(")");
             CheckProfile(profile, stage);
             ref.profile = profile.text;
@@ -846,6 +859,33 @@ private:
         for (const auto& v : out_.variables)
             if (v.name == t.text && v.kind == VariableKind::VertexShader) return ShaderStage::Vertex;
         return ShaderStage::Geometry;
+    }
+
+    // "(gWorld, 3)" after an entry point's name: each argument's text, split at the top-level commas.
+    std::vector<std::string> EntryArguments() {
+        const Token& open = Expect("(");
+        std::vector<std::string> arguments;
+        if (ts_.Accept(")")) return arguments;
+        std::size_t from = EndOf(open);
+        int depth = 0;
+        for (;;) {
+            const Token& t = ts_.Next();
+            if (t.kind == Token::Kind::End) Fail(open, "'(' of the entry point's arguments is never closed");
+            if (t.Is("(") || t.Is("[") || t.Is("{")) ++depth;
+            if (depth > 0 && (t.Is(")") || t.Is("]") || t.Is("}"))) {
+                --depth;
+                continue;
+            }
+            if (depth == 0 && (t.Is(",") || t.Is(")"))) {
+                std::string text = source_.text.substr(from, t.offset - from);
+                text.erase(0, text.find_first_not_of(" \t\n"));
+                text.erase(text.find_last_not_of(" \t\n") + 1);
+                if (text.empty()) Fail(t, "empty argument to the entry point");
+                arguments.push_back(std::move(text));
+                from = EndOf(t);
+                if (t.Is(")")) return arguments;
+            }
+        }
     }
 
     static std::string StageName(ShaderStage s) {
