@@ -7,6 +7,7 @@
 
 #include "platform/testing.h"
 #include "tests/effects/effect_fixture.h"
+#include "tests/support/reasons.h"
 
 namespace {
 
@@ -106,20 +107,33 @@ TEST_F(EffectApi, MissingObjectsAreInvalidAndEveryOperationFails) {
     struct Case {
         const char* name;
         BOOL valid;
-        HRESULT result;
+        std::function<HRESULT()> call;
+        const char* reason;  // each names its interface and setter
     };
     auto expectAllFail = [&](ID3D10EffectVariable* v) {
         for (const Case& c :
-             {Case{"variable", v->IsValid(), v->SetRawValue(sixteen, 0, 4)},
-              Case{"scalar", v->AsScalar()->IsValid(), v->AsScalar()->SetFloat(1)},
-              Case{"int", v->AsScalar()->IsValid(), v->AsScalar()->SetInt(1)},
-              Case{"vector", v->AsVector()->IsValid(), v->AsVector()->SetFloatVector(sixteen)},
-              Case{"int vector", v->AsVector()->IsValid(), v->AsVector()->SetIntVector(ints)},
-              Case{"matrix", v->AsMatrix()->IsValid(), v->AsMatrix()->SetMatrix(sixteen)},
-              Case{"matrix array", v->AsMatrix()->IsValid(), v->AsMatrix()->SetMatrixArray(sixteen, 0, 1)},
-              Case{"resource", v->AsShaderResource()->IsValid(), v->AsShaderResource()->SetResource(none)}}) {
+             {Case{"variable", v->IsValid(), [&] { return v->SetRawValue(sixteen, 0, 4); },
+                   "ID3D10EffectVariable::SetRawValue: the variable is invalid"},
+              Case{"scalar", v->AsScalar()->IsValid(), [&] { return v->AsScalar()->SetFloat(1); },
+                   "ID3D10EffectScalarVariable::SetFloat: the variable is invalid"},
+              Case{"int", v->AsScalar()->IsValid(), [&] { return v->AsScalar()->SetInt(1); },
+                   "ID3D10EffectScalarVariable::SetInt: the variable is invalid"},
+              Case{"vector", v->AsVector()->IsValid(), [&] { return v->AsVector()->SetFloatVector(sixteen); },
+                   "ID3D10EffectVectorVariable::SetFloatVector: the variable is invalid"},
+              Case{"int vector", v->AsVector()->IsValid(), [&] { return v->AsVector()->SetIntVector(ints); },
+                   "ID3D10EffectVectorVariable::SetIntVector: the variable is invalid"},
+              Case{"matrix", v->AsMatrix()->IsValid(), [&] { return v->AsMatrix()->SetMatrix(sixteen); },
+                   "ID3D10EffectMatrixVariable::SetMatrix: the variable is invalid (no such variable in the effect, "
+                   "or not of this type)"},
+              Case{"matrix array", v->AsMatrix()->IsValid(),
+                   [&] { return v->AsMatrix()->SetMatrixArray(sixteen, 0, 1); },
+                   "ID3D10EffectMatrixVariable::SetMatrixArray: the variable is invalid"},
+              Case{"resource", v->AsShaderResource()->IsValid(),
+                   [&] { return v->AsShaderResource()->SetResource(none); },
+                   "ID3D10EffectShaderResourceVariable::SetResource: the variable is invalid"}}) {
             EXPECT_EQ(c.valid, FALSE) << c.name;
-            EXPECT_EQ(c.result, E_FAIL) << c.name;
+            testsupport::ForgetReasons();
+            EXPECT_TRUE(testsupport::Refused(c.call(), E_FAIL, c.reason)) << c.name;
         }
     };
     expectAllFail(missing);
@@ -128,7 +142,9 @@ TEST_F(EffectApi, MissingObjectsAreInvalidAndEveryOperationFails) {
     expectAllFail(missing->GetElement(0)->GetMemberByName("x"));
     EXPECT_FALSE(effect->GetTechniqueByName("none")->IsValid());
     EXPECT_FALSE(effect->GetTechniqueByIndex(3)->GetPassByIndex(0)->IsValid());
-    EXPECT_EQ(effect->GetTechniqueByIndex(0)->GetPassByIndex(5)->Apply(0), E_FAIL);
+    testsupport::ForgetReasons();
+    EXPECT_TRUE(testsupport::Refused(effect->GetTechniqueByIndex(0)->GetPassByIndex(5)->Apply(0), E_FAIL,
+                                     "ID3D10EffectPass::Apply: the pass is invalid (no such pass); nothing is bound"));
     // A view of the wrong kind is invalid too.
     EXPECT_FALSE(effect->GetVariableByName("colour")->AsMatrix()->IsValid());
     EXPECT_FALSE(effect->GetVariableByName("transform")->AsVector()->IsValid());
@@ -164,7 +180,10 @@ TEST_F(EffectApi, TypedViewsStoreAndReadBackThroughTheirPacking) {
     EXPECT_EQ(back._34, 12.0f);
     EXPECT_EQ(back._41, 0.0f);  // no fourth row
     float tooMuch[32] = {};
-    EXPECT_EQ(effect->GetVariableByName("rows")->SetRawValue(tooMuch, 60, 8), E_INVALIDARG);
+    testsupport::ForgetReasons();
+    EXPECT_TRUE(testsupport::Refused(effect->GetVariableByName("rows")->SetRawValue(tooMuch, 60, 8), E_INVALIDARG,
+                                     "ID3D10EffectVariable::SetRawValue: 'rows': ByteOffset 60 and ByteCount 8 do not "
+                                     "fit in its 64 bytes"));
 }
 
 TEST_F(EffectApi, ScalarsVectorsArraysAndStructsConvertAndBoundTheirRanges) {
@@ -189,7 +208,11 @@ TEST_F(EffectApi, ScalarsVectorsArraysAndStructsConvertAndBoundTheirRanges) {
     ASSERT_EQ(weights->GetFloatArray(w, 0, 4), S_OK);
     EXPECT_EQ(w[3], 0.4f);
     const float two[2] = {8, 9};
-    EXPECT_EQ(weights->SetFloatArray(two, 3, 2), E_INVALIDARG);
+    testsupport::ForgetReasons();
+    EXPECT_TRUE(
+        testsupport::Refused(weights->SetFloatArray(two, 3, 2), E_INVALIDARG,
+                             "ID3D10EffectScalarVariable::SetFloatArray: 'weights': Offset 3 and Count 2 do not "
+                             "fit in its 4 elements"));
     ASSERT_EQ(weights->SetFloatArray(two, 2, 2), S_OK);
     float element = 0;
     effect->GetVariableByName("weights")->GetElement(3)->AsScalar()->GetFloat(&element);
@@ -223,7 +246,9 @@ TEST_F(EffectApi, AnnotationsAreReadable) {
     float max = 0;
     ASSERT_EQ(exposure->GetAnnotationByIndex(2)->AsScalar()->GetFloat(&max), S_OK);
     EXPECT_EQ(max, 4.0f);
-    EXPECT_EQ(exposure->GetAnnotationByIndex(2)->AsScalar()->SetFloat(1), E_FAIL);  // read-only
+    testsupport::ForgetReasons();
+    EXPECT_TRUE(testsupport::Refused(exposure->GetAnnotationByIndex(2)->AsScalar()->SetFloat(1), E_FAIL,
+                                     "ID3D10EffectScalarVariable::SetFloat: 'UIMax' is read-only (an annotation)"));
     auto technique = effect->GetTechniqueByIndex(0);
     int order = 0;
     technique->GetAnnotationByName("Order")->AsScalar()->GetInt(&order);

@@ -5,6 +5,7 @@
 #include "effects/effect.h"
 #include "platform/testing.h"
 #include "tests/effects/effect_fixture.h"
+#include "tests/support/reasons.h"
 
 namespace {
 
@@ -82,8 +83,11 @@ TEST_F(EffectWrapper, LookupsForwardToTheEffectAndAnUnknownNameIsInvalid) {
     ASSERT_NE(unknown, nullptr);
     EXPECT_FALSE(unknown->IsValid());
     const float v[4] = {1, 2, 3, 4};
-    EXPECT_EQ(unknown->AsVector()->SetFloatVector(v), E_FAIL);
-    EXPECT_EQ(unknown->AsScalar()->SetInt(3), E_FAIL);
+    testsupport::ForgetReasons();
+    EXPECT_TRUE(testsupport::Refused(unknown->AsVector()->SetFloatVector(v), E_FAIL,
+                                     "ID3D10EffectVectorVariable::SetFloatVector: the variable is invalid"));
+    EXPECT_TRUE(testsupport::Refused(unknown->AsScalar()->SetInt(3), E_FAIL,
+                                     "ID3D10EffectScalarVariable::SetInt: the variable is invalid"));
     float colour[4];
     effect.GetVariableByName("colour")->AsVector()->GetFloatVector(colour);
     EXPECT_EQ(colour[1], 0.5f);  // untouched by the failed sets

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/core/diagnostics.h"
 #include "platform/d3d10/backend.h"
 #include "platform/d3dx10/effect/front_end.h"
 #include "platform/d3dx10/effect/gl_program.h"
@@ -31,7 +32,8 @@ public:
     BOOL IsValid() override { return valid_ ? TRUE : FALSE; }
 
     HRESULT GetDesc(D3D10_PASS_DESC* desc) override {
-        if (!valid_ || !desc) return E_FAIL;
+        if (!valid_) return Refuse(E_FAIL, "ID3D10EffectPass::GetDesc: the pass is invalid (no such pass)");
+        if (!desc) return Refuse(E_FAIL, "ID3D10EffectPass::GetDesc: pass '%s': pDesc is null", name_.c_str());
         *desc = {};
         desc->Name = name_.c_str();
         desc->Annotations = static_cast<UINT>(annotations_.size());
@@ -48,7 +50,8 @@ public:
 
     // Runs before every draw: no allocation, and only buffers that changed are uploaded.
     HRESULT Apply(UINT) override {
-        if (!valid_) return E_FAIL;
+        if (!valid_)
+            return Refuse(E_FAIL, "ID3D10EffectPass::Apply: the pass is invalid (no such pass); nothing is bound");
         d3d10::SetProgram(device_, binding_);
         for (const auto& b : buffers_) {
             if (b.store->dirty) {
@@ -106,7 +109,10 @@ public:
 
     BOOL IsValid() override { return valid_ ? TRUE : FALSE; }
     HRESULT GetDesc(D3D10_TECHNIQUE_DESC* desc) override {
-        if (!valid_ || !desc) return E_FAIL;
+        if (!valid_)
+            return Refuse(E_FAIL, "ID3D10EffectTechnique::GetDesc: the technique is invalid (no such technique)");
+        if (!desc)
+            return Refuse(E_FAIL, "ID3D10EffectTechnique::GetDesc: technique '%s': pDesc is null", name_.c_str());
         desc->Name = name_.c_str();
         desc->Passes = static_cast<UINT>(passes_.size());
         desc->Annotations = static_cast<UINT>(annotations_.size());
@@ -313,14 +319,14 @@ HRESULT EffectObject::CreateStates(Diagnostics& diagnostics) {
 }
 
 HRESULT EffectObject::GetDevice(ID3D10Device** device) {
-    if (!device) return E_INVALIDARG;
+    if (!device) return Refuse(E_INVALIDARG, "ID3D10Effect::GetDevice: ppDevice is null");
     *device = device_.get();
     (*device)->AddRef();
     return S_OK;
 }
 
 HRESULT EffectObject::GetDesc(D3D10_EFFECT_DESC* desc) {
-    if (!desc) return E_INVALIDARG;
+    if (!desc) return Refuse(E_INVALIDARG, "ID3D10Effect::GetDesc: pDesc is null");
     *desc = {};
     desc->ConstantBuffers = static_cast<UINT>(constantBuffers_.size());
     desc->GlobalVariables = static_cast<UINT>(variables_.size());

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "platform/core/diagnostics.h"
 #include "platform/d3dx10/effect/builder.h"
 #include "platform/d3dx10/effect/effect_type.h"
 #include "platform/d3dx10/effect/numbers.h"
@@ -37,6 +38,18 @@ ID3D10EffectMatrixVariable* InvalidMatrix();
 ID3D10EffectShaderResourceVariable* InvalidShaderResource();
 ID3D10EffectStringVariable* InvalidString();
 
+// The interface a refusal names: ID3D10EffectMatrixVariable::SetMatrix.
+template <class I>
+constexpr const char* InterfaceName() {
+    if constexpr (std::is_same_v<I, ID3D10EffectScalarVariable>) return "ID3D10EffectScalarVariable";
+    if constexpr (std::is_same_v<I, ID3D10EffectVectorVariable>) return "ID3D10EffectVectorVariable";
+    if constexpr (std::is_same_v<I, ID3D10EffectMatrixVariable>) return "ID3D10EffectMatrixVariable";
+    if constexpr (std::is_same_v<I, ID3D10EffectShaderResourceVariable>) return "ID3D10EffectShaderResourceVariable";
+    if constexpr (std::is_same_v<I, ID3D10EffectStringVariable>) return "ID3D10EffectStringVariable";
+    if constexpr (std::is_same_v<I, ID3D10EffectConstantBuffer>) return "ID3D10EffectConstantBuffer";
+    return "ID3D10EffectVariable";
+}
+
 // What every variable view does, valid or not.
 template <class I>
 class View : public I, public Node {
@@ -48,7 +61,8 @@ public:
     ID3D10EffectType* GetType() override { return valid_ ? &type_ : EffectType::Invalid(); }
 
     HRESULT GetDesc(D3D10_EFFECT_VARIABLE_DESC* desc) override {
-        if (!valid_ || !desc) return E_FAIL;
+        if (!valid_) return RefuseAccess("GetDesc", "ID3D10EffectVariable");
+        if (!desc) return Refuse(E_FAIL, "ID3D10EffectVariable::GetDesc: '%s': pDesc is null", Name());
         *desc = {};
         desc->Name = d_.name.c_str();
         desc->Semantic = d_.semantic.empty() ? nullptr : d_.semantic.c_str();
@@ -93,8 +107,9 @@ public:
     ID3D10EffectConstantBuffer* AsConstantBuffer() override { return InvalidConstantBuffer(); }
 
     HRESULT SetRawValue(const void* data, UINT offset, UINT byteCount) override {
-        if (!Writable()) return E_FAIL;
-        if (!data || offset > Span() || byteCount > Span() - offset) return E_INVALIDARG;
+        if (!Writable()) return RefuseAccess("SetRawValue", "ID3D10EffectVariable");
+        if (!data || offset > Span() || byteCount > Span() - offset)
+            return RefuseBytes("SetRawValue", data, offset, byteCount);
         std::uint8_t* at = d_.buffer->bytes.data() + d_.offset + offset;
         if (std::memcmp(at, data, byteCount) != 0) {
             std::memcpy(at, data, byteCount);
@@ -104,13 +119,41 @@ public:
     }
 
     HRESULT GetRawValue(void* data, UINT offset, UINT byteCount) override {
-        if (!Numeric()) return E_FAIL;
-        if (!data || offset > Span() || byteCount > Span() - offset) return E_INVALIDARG;
+        if (!Numeric()) return RefuseAccess("GetRawValue", "ID3D10EffectVariable");
+        if (!data || offset > Span() || byteCount > Span() - offset)
+            return RefuseBytes("GetRawValue", data, offset, byteCount);
         std::memcpy(data, d_.buffer->bytes.data() + d_.offset + offset, byteCount);
         return S_OK;
     }
 
 protected:
+    const char* Name() const { return d_.name.c_str(); }
+
+    // Why a call on this variable cannot be done: it is the invalid variable, holds no numbers, or is
+    // read-only. Setters on the invalid variable are how a missing variable shows, so the reason says so.
+    HRESULT RefuseAccess(const char* call, const char* iface = InterfaceName<I>()) const {
+        if (!valid_)
+            return Refuse(E_FAIL,
+                          "%s::%s: the variable is invalid (no such variable in the effect, or not of this type)",
+                          iface, call);
+        if (!d_.buffer || !d_.type)
+            return Refuse(E_FAIL, "%s::%s: '%s' holds no values of its own", iface, call, Name());
+        return Refuse(E_FAIL, "%s::%s: '%s' is read-only (an annotation)", iface, call, Name());
+    }
+    HRESULT RefuseElements(const char* call, const void* data, UINT offset, UINT count) const {
+        if (!data)
+            return Refuse(E_INVALIDARG, "%s::%s: '%s': the data pointer is null", InterfaceName<I>(), call, Name());
+        const UINT elements = d_.type ? Elements() : 1;  // a texture variable is one slot
+        return Refuse(E_INVALIDARG, "%s::%s: '%s': Offset %u and Count %u do not fit in its %u element%s",
+                      InterfaceName<I>(), call, Name(), offset, count, elements, elements == 1 ? "" : "s");
+    }
+    HRESULT RefuseBytes(const char* call, const void* data, UINT offset, UINT count) const {
+        const char* iface = "ID3D10EffectVariable";  // the raw-value calls belong to every variable
+        if (!data) return Refuse(E_INVALIDARG, "%s::%s: '%s': pData is null", iface, call, Name());
+        return Refuse(E_INVALIDARG, "%s::%s: '%s': ByteOffset %u and ByteCount %u do not fit in its %u bytes", iface,
+                      call, Name(), offset, count, Span());
+    }
+
     bool Numeric() const { return valid_ && d_.buffer && d_.type; }
     bool Writable() const { return Numeric() && !d_.readOnly; }
     UINT Span() const { return d_.type->size; }
@@ -153,31 +196,31 @@ public:
     using View::View;
     ID3D10EffectScalarVariable* AsScalar() override { return valid_ ? this : InvalidScalar(); }
 
-    HRESULT SetFloat(float v) override { return Set(&v, 0, 1); }
-    HRESULT GetFloat(float* v) override { return Read(v, 0, 1); }
-    HRESULT SetFloatArray(const float* d, UINT o, UINT n) override { return Set(d, o, n); }
-    HRESULT GetFloatArray(float* d, UINT o, UINT n) override { return Read(d, o, n); }
-    HRESULT SetInt(int v) override { return Set(&v, 0, 1); }
-    HRESULT GetInt(int* v) override { return Read(v, 0, 1); }
-    HRESULT SetIntArray(const int* d, UINT o, UINT n) override { return Set(d, o, n); }
-    HRESULT GetIntArray(int* d, UINT o, UINT n) override { return Read(d, o, n); }
-    HRESULT SetBool(BOOL v) override { return Set(&v, 0, 1); }
-    HRESULT GetBool(BOOL* v) override { return Read(v, 0, 1); }
-    HRESULT SetBoolArray(const BOOL* d, UINT o, UINT n) override { return Set(d, o, n); }
-    HRESULT GetBoolArray(BOOL* d, UINT o, UINT n) override { return Read(d, o, n); }
+    HRESULT SetFloat(float v) override { return Set("SetFloat", &v, 0, 1); }
+    HRESULT GetFloat(float* v) override { return Read("GetFloat", v, 0, 1); }
+    HRESULT SetFloatArray(const float* d, UINT o, UINT n) override { return Set("SetFloatArray", d, o, n); }
+    HRESULT GetFloatArray(float* d, UINT o, UINT n) override { return Read("GetFloatArray", d, o, n); }
+    HRESULT SetInt(int v) override { return Set("SetInt", &v, 0, 1); }
+    HRESULT GetInt(int* v) override { return Read("GetInt", v, 0, 1); }
+    HRESULT SetIntArray(const int* d, UINT o, UINT n) override { return Set("SetIntArray", d, o, n); }
+    HRESULT GetIntArray(int* d, UINT o, UINT n) override { return Read("GetIntArray", d, o, n); }
+    HRESULT SetBool(BOOL v) override { return Set("SetBool", &v, 0, 1); }
+    HRESULT GetBool(BOOL* v) override { return Read("GetBool", v, 0, 1); }
+    HRESULT SetBoolArray(const BOOL* d, UINT o, UINT n) override { return Set("SetBoolArray", d, o, n); }
+    HRESULT GetBoolArray(BOOL* d, UINT o, UINT n) override { return Read("GetBoolArray", d, o, n); }
 
 private:
     template <class T>
-    HRESULT Set(const T* data, UINT offset, UINT count) {
-        if (!Writable()) return E_FAIL;
-        if (!data || !InRange(offset, count)) return E_INVALIDARG;
+    HRESULT Set(const char* call, const T* data, UINT offset, UINT count) {
+        if (!Writable()) return RefuseAccess(call);
+        if (!data || !InRange(offset, count)) return RefuseElements(call, data, offset, count);
         for (UINT i = 0; i < count; ++i) Put(offset + i, 0, 0, static_cast<double>(data[i]));
         return S_OK;
     }
     template <class T>
-    HRESULT Read(T* data, UINT offset, UINT count) {
-        if (!Numeric()) return E_FAIL;
-        if (!data || !InRange(offset, count)) return E_INVALIDARG;
+    HRESULT Read(const char* call, T* data, UINT offset, UINT count) {
+        if (!Numeric()) return RefuseAccess(call);
+        if (!data || !InRange(offset, count)) return RefuseElements(call, data, offset, count);
         for (UINT i = 0; i < count; ++i) data[i] = ToValue<T>(Get(offset + i, 0, 0));
         return S_OK;
     }
@@ -188,32 +231,32 @@ public:
     using View::View;
     ID3D10EffectVectorVariable* AsVector() override { return valid_ ? this : InvalidVector(); }
 
-    HRESULT SetFloatVector(const float* d) override { return Set(d, 0, 1); }
-    HRESULT GetFloatVector(float* d) override { return Read(d, 0, 1); }
-    HRESULT SetIntVector(const int* d) override { return Set(d, 0, 1); }
-    HRESULT GetIntVector(int* d) override { return Read(d, 0, 1); }
-    HRESULT SetBoolVector(const BOOL* d) override { return Set(d, 0, 1); }
-    HRESULT GetBoolVector(BOOL* d) override { return Read(d, 0, 1); }
-    HRESULT SetFloatVectorArray(const float* d, UINT o, UINT n) override { return Set(d, o, n); }
-    HRESULT GetFloatVectorArray(float* d, UINT o, UINT n) override { return Read(d, o, n); }
-    HRESULT SetIntVectorArray(const int* d, UINT o, UINT n) override { return Set(d, o, n); }
-    HRESULT GetIntVectorArray(int* d, UINT o, UINT n) override { return Read(d, o, n); }
+    HRESULT SetFloatVector(const float* d) override { return Set("SetFloatVector", d, 0, 1); }
+    HRESULT GetFloatVector(float* d) override { return Read("GetFloatVector", d, 0, 1); }
+    HRESULT SetIntVector(const int* d) override { return Set("SetIntVector", d, 0, 1); }
+    HRESULT GetIntVector(int* d) override { return Read("GetIntVector", d, 0, 1); }
+    HRESULT SetBoolVector(const BOOL* d) override { return Set("SetBoolVector", d, 0, 1); }
+    HRESULT GetBoolVector(BOOL* d) override { return Read("GetBoolVector", d, 0, 1); }
+    HRESULT SetFloatVectorArray(const float* d, UINT o, UINT n) override { return Set("SetFloatVectorArray", d, o, n); }
+    HRESULT GetFloatVectorArray(float* d, UINT o, UINT n) override { return Read("GetFloatVectorArray", d, o, n); }
+    HRESULT SetIntVectorArray(const int* d, UINT o, UINT n) override { return Set("SetIntVectorArray", d, o, n); }
+    HRESULT GetIntVectorArray(int* d, UINT o, UINT n) override { return Read("GetIntVectorArray", d, o, n); }
 
 private:
     // Each vector is given as four components; the variable keeps as many as it has.
     template <class T>
-    HRESULT Set(const T* data, UINT offset, UINT count) {
-        if (!Writable()) return E_FAIL;
-        if (!data || !InRange(offset, count)) return E_INVALIDARG;
+    HRESULT Set(const char* call, const T* data, UINT offset, UINT count) {
+        if (!Writable()) return RefuseAccess(call);
+        if (!data || !InRange(offset, count)) return RefuseElements(call, data, offset, count);
         for (UINT i = 0; i < count; ++i) {
             for (UINT c = 0; c < One().columns; ++c) Put(offset + i, 0, c, static_cast<double>(data[4 * i + c]));
         }
         return S_OK;
     }
     template <class T>
-    HRESULT Read(T* data, UINT offset, UINT count) {
-        if (!Numeric()) return E_FAIL;
-        if (!data || !InRange(offset, count)) return E_INVALIDARG;
+    HRESULT Read(const char* call, T* data, UINT offset, UINT count) {
+        if (!Numeric()) return RefuseAccess(call);
+        if (!data || !InRange(offset, count)) return RefuseElements(call, data, offset, count);
         for (UINT i = 0; i < count; ++i) {
             for (UINT c = 0; c < 4; ++c) data[4 * i + c] = c < One().columns ? ToValue<T>(Get(offset + i, 0, c)) : T{};
         }
@@ -226,14 +269,18 @@ public:
     using View::View;
     ID3D10EffectMatrixVariable* AsMatrix() override { return valid_ ? this : InvalidMatrix(); }
 
-    HRESULT SetMatrix(const float* d) override { return Set(d, 0, 1, false); }
-    HRESULT GetMatrix(float* d) override { return Read(d, 0, 1, false); }
-    HRESULT SetMatrixArray(const float* d, UINT o, UINT n) override { return Set(d, o, n, false); }
-    HRESULT GetMatrixArray(float* d, UINT o, UINT n) override { return Read(d, o, n, false); }
-    HRESULT SetMatrixTranspose(const float* d) override { return Set(d, 0, 1, true); }
-    HRESULT GetMatrixTranspose(float* d) override { return Read(d, 0, 1, true); }
-    HRESULT SetMatrixTransposeArray(const float* d, UINT o, UINT n) override { return Set(d, o, n, true); }
-    HRESULT GetMatrixTransposeArray(float* d, UINT o, UINT n) override { return Read(d, o, n, true); }
+    HRESULT SetMatrix(const float* d) override { return Set("SetMatrix", d, 0, 1, false); }
+    HRESULT GetMatrix(float* d) override { return Read("GetMatrix", d, 0, 1, false); }
+    HRESULT SetMatrixArray(const float* d, UINT o, UINT n) override { return Set("SetMatrixArray", d, o, n, false); }
+    HRESULT GetMatrixArray(float* d, UINT o, UINT n) override { return Read("GetMatrixArray", d, o, n, false); }
+    HRESULT SetMatrixTranspose(const float* d) override { return Set("SetMatrixTranspose", d, 0, 1, true); }
+    HRESULT GetMatrixTranspose(float* d) override { return Read("GetMatrixTranspose", d, 0, 1, true); }
+    HRESULT SetMatrixTransposeArray(const float* d, UINT o, UINT n) override {
+        return Set("SetMatrixTransposeArray", d, o, n, true);
+    }
+    HRESULT GetMatrixTransposeArray(float* d, UINT o, UINT n) override {
+        return Read("GetMatrixTransposeArray", d, o, n, true);
+    }
 
 private:
     // A matrix is 16 floats, row by row; the variable's rows and columns are its top-left corner.
@@ -241,9 +288,9 @@ private:
         return transposed ? column * 4 + row : row * 4 + column;
     }
 
-    HRESULT Set(const float* data, UINT offset, UINT count, bool transposed) {
-        if (!Writable()) return E_FAIL;
-        if (!data || !InRange(offset, count)) return E_INVALIDARG;
+    HRESULT Set(const char* call, const float* data, UINT offset, UINT count, bool transposed) {
+        if (!Writable()) return RefuseAccess(call);
+        if (!data || !InRange(offset, count)) return RefuseElements(call, data, offset, count);
         for (UINT i = 0; i < count; ++i) {
             for (UINT r = 0; r < One().rows; ++r) {
                 for (UINT c = 0; c < One().columns; ++c) Put(offset + i, r, c, data[16 * i + Index(r, c, transposed)]);
@@ -251,9 +298,9 @@ private:
         }
         return S_OK;
     }
-    HRESULT Read(float* data, UINT offset, UINT count, bool transposed) {
-        if (!Numeric()) return E_FAIL;
-        if (!data || !InRange(offset, count)) return E_INVALIDARG;
+    HRESULT Read(const char* call, float* data, UINT offset, UINT count, bool transposed) {
+        if (!Numeric()) return RefuseAccess(call);
+        if (!data || !InRange(offset, count)) return RefuseElements(call, data, offset, count);
         for (UINT i = 0; i < count; ++i) {
             for (UINT r = 0; r < 4; ++r) {
                 for (UINT c = 0; c < 4; ++c) {
@@ -272,7 +319,7 @@ public:
     ID3D10EffectShaderResourceVariable* AsShaderResource() override { return valid_ ? this : InvalidShaderResource(); }
 
     HRESULT SetResource(ID3D10ShaderResourceView* resource) override {
-        if (!valid_ || !d_.view) return E_FAIL;
+        if (!valid_ || !d_.view) return RefuseAccess("SetResource");
         if (resource) resource->AddRef();
         ID3D10ShaderResourceView* old = *d_.view;
         *d_.view = resource;
@@ -280,21 +327,23 @@ public:
         return S_OK;
     }
     HRESULT GetResource(ID3D10ShaderResourceView** resource) override {
-        if (!valid_ || !d_.view) return E_FAIL;
-        if (!resource) return E_INVALIDARG;
+        if (!valid_ || !d_.view) return RefuseAccess("GetResource");
+        if (!resource) return RefuseElements("GetResource", resource, 0, 1);
         *resource = *d_.view;
         if (*resource) (*resource)->AddRef();
         return S_OK;
     }
     // Texture variables are never arrays here: the one slot is offset 0.
     HRESULT SetResourceArray(ID3D10ShaderResourceView** resources, UINT offset, UINT count) override {
-        if (!valid_ || !d_.view) return E_FAIL;
-        if (!resources || offset != 0 || count != 1) return E_INVALIDARG;
+        if (!valid_ || !d_.view) return RefuseAccess("SetResourceArray");
+        if (!resources || offset != 0 || count != 1)
+            return RefuseElements("SetResourceArray", resources, offset, count);
         return SetResource(resources[0]);
     }
     HRESULT GetResourceArray(ID3D10ShaderResourceView** resources, UINT offset, UINT count) override {
-        if (!valid_ || !d_.view) return E_FAIL;
-        if (!resources || offset != 0 || count != 1) return E_INVALIDARG;
+        if (!valid_ || !d_.view) return RefuseAccess("GetResourceArray");
+        if (!resources || offset != 0 || count != 1)
+            return RefuseElements("GetResourceArray", resources, offset, count);
         return GetResource(resources);
     }
 };
@@ -304,8 +353,8 @@ public:
     using View::View;
     ID3D10EffectStringVariable* AsString() override { return valid_ ? this : InvalidString(); }
     HRESULT GetString(LPCSTR* text) override {
-        if (!valid_) return E_FAIL;
-        if (!text) return E_INVALIDARG;
+        if (!valid_) return RefuseAccess("GetString");
+        if (!text) return Refuse(E_INVALIDARG, "ID3D10EffectStringVariable::GetString: '%s': ppString is null", Name());
         *text = d_.text.c_str();
         return S_OK;
     }
