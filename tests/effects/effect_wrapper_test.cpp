@@ -72,6 +72,26 @@ TEST_F(EffectWrapper, ReleaseGivesTheEffectBackOnce) {
     EXPECT_TRUE(platform::TakeRecordedMessageBoxes().empty());
 }
 
+// The wrapper builds under the strictness flag: a port that still uses the legacy syntax builds without
+// the flag, and through the wrapper it is refused in one box that says why.
+TEST_F(EffectWrapper, CreateAsksForStrictnessSoTheLegacySyntaxIsRefused) {
+    const std::string path = Fixture("options/legacy_port.fx");
+    ID3D10Effect* lenient = nullptr;
+    ASSERT_EQ(D3DX10CreateEffectFromFileA(path.c_str(), nullptr, nullptr, "fx_4_0", 0, 0, device, nullptr, nullptr,
+                                          &lenient, nullptr, nullptr),
+              S_OK);
+    lenient->Release();
+
+    Effect effect{};
+    EXPECT_FALSE(effect.Create(graphicsDevice, path.c_str()));
+    EXPECT_EQ(effect.GetEffect(), nullptr);
+    auto boxes = platform::TakeRecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_NE(boxes[0].text.find("legacy_port.fx("), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("rejected under strictness"), std::string::npos) << boxes[0].text;
+}
+
 TEST_F(EffectWrapper, LookupsForwardToTheEffectAndAnUnknownNameIsInvalid) {
     Effect effect{};
     ASSERT_TRUE(effect.Create(graphicsDevice, Fixture("valid/solid_colour.fx").c_str()));
