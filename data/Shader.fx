@@ -13,9 +13,11 @@ Texture2D diffuseMap;
 TextureCube diffuseMapArray;
 int face;
 
+// The room's textures are seen at about their own size or a little smaller, where blending two mip
+// levels changes little that shows, and costs the rasteriser a second set of texel reads.
 SamplerState linearWrap
 {
-    Filter = MIN_MAG_MIP_LINEAR;
+    Filter = MIN_MAG_LINEAR_MIP_POINT;
     AddressU = WRAP;
     AddressV = WRAP;
 };

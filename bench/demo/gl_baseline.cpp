@@ -298,10 +298,11 @@ void MakeTargets(GLsizei width, GLsizei height) {
 
     glCreateSamplers(1, &s.wrapSampler);
     glCreateSamplers(1, &s.clampSampler);
-    for (GLuint sampler : {s.wrapSampler, s.clampSampler}) {
-        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // As Shader.fx samples: the room's textures from the nearest mip level, the cube map blended.
+    glSamplerParameteri(s.wrapSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glSamplerParameteri(s.clampSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    for (GLuint sampler : {s.wrapSampler, s.clampSampler})
         glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    }
     for (GLenum axis : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R}) {
         glSamplerParameteri(s.wrapSampler, axis, GL_REPEAT);
         glSamplerParameteri(s.clampSampler, axis, GL_CLAMP_TO_EDGE);

@@ -234,6 +234,21 @@ void ApplyOnlyUnchanged(benchmark::State& state) {
     Report(state, allocations::Count() - allocationsBefore, ConstantBufferUploads() - uploads);
 }
 
+// SetMatrix and Apply alone: the upload into the ring, which must not allocate either.
+void ApplyOnlyOneMatrixChanged(benchmark::State& state) {
+    Scene scene;
+    D3DXMATRIX m(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+    auto allocationsBefore = allocations::Count();
+    auto uploads = ConstantBufferUploads();
+    for (auto _ : state) {
+        m._41 = m._41 == 0 ? 0.01f : 0;
+        scene.transform->SetMatrix(m);
+        scene.pass->Apply(0);
+    }
+    Report(state, allocations::Count() - allocationsBefore, ConstantBufferUploads() - uploads);
+    glFinish();
+}
+
 void ApplyAndDrawOneMatrixChanged(benchmark::State& state) {
     Scene scene;
     D3DXMATRIX m(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
@@ -311,6 +326,7 @@ BENCHMARK(BareGLDraw)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggr
 BENCHMARK(BareGLDrawOneMatrixChanged)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(ApplyAndDrawUnchanged)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(ApplyOnlyUnchanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ApplyOnlyOneMatrixChanged)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ApplyAndDrawOneMatrixChanged)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Prints each build stage as a share of the whole build and each Apply-and-draw as a ratio of the
@@ -326,8 +342,9 @@ public:
                 times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
                 realTimes_[run.run_name.function_name] = run.GetAdjustedRealTime();
             }
-            // Any allocation in a repetition of Apply and draw fails the run.
-            if (run.run_type == Run::RT_Iteration && run.run_name.function_name.rfind("ApplyAndDraw", 0) == 0) {
+            // Any allocation in Apply fails the run (with a draw the driver's own may come in: its shader
+            // compiler allocates through the same operator new).
+            if (run.run_type == Run::RT_Iteration && run.run_name.function_name.rfind("ApplyOnly", 0) == 0) {
                 auto found = run.counters.find("allocations/iter");
                 if (found != run.counters.end() && found->second.value > 0) allocated_ = true;
             }
@@ -359,7 +376,7 @@ public:
             std::printf("Apply + draw one matrix changed/bare GL with the same change: %.3f\n",
                         realTimes_["ApplyAndDrawOneMatrixChanged"] / bareChanged);
         }
-        std::printf("Apply + draw allocations per iteration: %s\n", allocated_ ? "some (fails)" : "0");
+        std::printf("Apply allocations per iteration: %s\n", allocated_ ? "some (fails)" : "0");
     }
 
     bool Allocated() const { return allocated_; }

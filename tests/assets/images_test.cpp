@@ -42,7 +42,9 @@ TEST(AssetImages, EveryRoomTextureIsAPowerOfTwoPngWithoutPureBlack) {
         const Pixels image = Load(kData + material.texture);
         ASSERT_TRUE(image.data) << material.texture << ": " << stbi_failure_reason();
         EXPECT_TRUE(PowerOfTwo(image.width) && PowerOfTwo(image.height)) << material.texture;
-        EXPECT_GE(std::min(image.width, image.height), 256) << material.texture;
+        // At most 256 texels a side, the most the room shows of them; at least 128.
+        EXPECT_LE(std::max(image.width, image.height), 256) << material.texture;
+        EXPECT_GE(std::min(image.width, image.height), 128) << material.texture;
         // The effect takes a black texel for "no texture bound", so real images keep away from it.
         int darkest = 255;
         for (int y = 0; y < image.height; ++y)

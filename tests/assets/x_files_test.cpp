@@ -150,18 +150,19 @@ TEST(RoomMesh, FloorWallsAndCeilingEachHaveTheirOwnTextureAndOneMaterialHasNone)
     EXPECT_GE(room.materials.size(), 8u);
 }
 
-TEST(TeapotMesh, StandsTwelveUnitsTallCentredOnTheOrigin) {
+TEST(TeapotMesh, StandsTwentyUnitsTallCentredOnTheOrigin) {
     const xtext::Mesh teapot = xtext::ReadFile(kData + "teapot.x");
     Vec3 low{1e9, 1e9, 1e9}, high{-1e9, -1e9, -1e9};
     for (const Vec3& p : teapot.positions) {
         low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
         high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
     }
-    EXPECT_NEAR(high.y - low.y, 12, 1);
+    // Tall enough to fill about a quarter of the window's width from the start view.
+    EXPECT_NEAR(high.y - low.y, 20, 1);
     EXPECT_NEAR(high.y + low.y, 0, 0.1);
     EXPECT_NEAR(high.z + low.z, 0, 1e-3) << "the spout and handle lie in the plane z = 0";
     EXPECT_GT(high.x, -low.x) << "the spout reaches further than the handle";
-    EXPECT_LT(std::max(high.x, -low.x), 16.0);
+    EXPECT_LT(std::max(high.x, -low.x), 27.0);
 }
 
 TEST(TeapotMesh, HasSeveralSubsets) {
@@ -177,8 +178,8 @@ TEST(TeapotMesh, OutwardFacesEncloseItsVolumeAndThePolesPointAlongTheAxis) {
     double volume = 0;
     for (const auto& f : teapot.faces)
         volume += Dot(teapot.positions[f[0]], Cross(teapot.positions[f[1]], teapot.positions[f[2]])) / 6;
-    EXPECT_GT(volume, 500.0);
-    EXPECT_LT(volume, 3000.0);
+    EXPECT_GT(volume, 2300.0);
+    EXPECT_LT(volume, 14000.0);
 
     double top = -1e9, bottom = 1e9;
     for (const Vec3& p : teapot.positions) top = std::max(top, p.y), bottom = std::min(bottom, p.y);

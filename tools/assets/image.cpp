@@ -77,6 +77,25 @@ void Image::DrawLetter(char letter, int x, int y, int cell, const Colour& c) {
                 FillRect(x + column * cell, y + row * cell, x + (column + 1) * cell, y + (row + 1) * cell, c);
 }
 
+Image Image::Halved() const {
+    Image half(width_ / 2, height_ / 2);
+    for (int y = 0; y < half.height_; ++y)
+        for (int x = 0; x < half.width_; ++x) {
+            Colour sum;
+            sum.a = 0;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    const Colour& c = Get(2 * x + dx, 2 * y + dy);
+                    sum.r += c.r / 4;
+                    sum.g += c.g / 4;
+                    sum.b += c.b / 4;
+                    sum.a += c.a / 4;
+                }
+            half.Set(x, y, sum);
+        }
+    return half;
+}
+
 std::vector<uint8_t> Image::EncodePng(bool keepAwayFromBlack) const {
     std::vector<uint8_t> rgba(pixels_.size() * 4);
     for (size_t i = 0; i < pixels_.size(); ++i) {

@@ -30,6 +30,8 @@ public:
     void DrawLine(double x0, double y0, double x1, double y1, double width, const Colour& c);
     // One of the letters N, E, S, W from a 5 x 7 grid, `cell` pixels per grid square.
     void DrawLetter(char letter, int x, int y, int cell, const Colour& c);
+    // The image at half the size each way, every pixel the mean of the four it covers (even sizes only).
+    Image Halved() const;
     // PNG bytes. Colour textures keep every texel away from pure black, which the effect reserves for
     // "no texture bound".
     std::vector<uint8_t> EncodePng(bool keepAwayFromBlack) const;

@@ -6,23 +6,27 @@ namespace assets {
 
 namespace {
 
+// Subsets draw in this order, the near occluders first: the furniture, the rug and the wall fittings
+// stand in front of the shell from every eye point, so depth testing rejects the shell's hidden pixels
+// before they are shaded.
 enum RoomMaterial : uint32_t {
+    kTable,
+    kCrate,
+    kPlaster,
+    kLampShade,
+    kRug,
+    kWindow,
+    kDoor,
+    kPicture,
+    kClock,
+    kSigns,
     kFloor,
     kCeiling,
     kEastWall,
     kWestWall,
     kNorthWall,
     kSouthWall,
-    kWindow,
-    kDoor,
-    kPicture,
-    kClock,
-    kSigns,
-    kTable,
-    kCrate,
-    kPlaster,
-    kLampShade,
-    kRug,
+    kMaterialCount,
 };
 
 Material Textured(const char* name, const char* texture) {
@@ -30,16 +34,23 @@ Material Textured(const char* name, const char* texture) {
 }
 
 std::vector<Material> RoomMaterials() {
-    std::vector<Material> materials = {
-        Textured("Floor", "floor.png"),     Textured("Ceiling", "ceiling.png"),
-        Textured("EastWall", "bricks.png"), Textured("WestWall", "stripes.png"),
-        Textured("NorthWall", "stone.png"), Textured("SouthWall", "diamonds.png"),
-        Textured("Window", "window.png"),   Textured("Door", "door.png"),
-        Textured("Picture", "picture.png"), Textured("Clock", "clock.png"),
-        Textured("Signs", "signs.png"),     Textured("Table", "wood.png"),
-        Textured("Crate", "crate.png"),     {"Plaster", {0.7, 0.7, 0.68, 1}, 4, {0, 0, 0}, {0, 0, 0}, ""},
-        Textured("LampShade", "lamp.png"),  Textured("Rug", "rug.png"),
-    };
+    std::vector<Material> materials(kMaterialCount);
+    materials[kFloor] = Textured("Floor", "floor.png");
+    materials[kCeiling] = Textured("Ceiling", "ceiling.png");
+    materials[kEastWall] = Textured("EastWall", "bricks.png");
+    materials[kWestWall] = Textured("WestWall", "stripes.png");
+    materials[kNorthWall] = Textured("NorthWall", "stone.png");
+    materials[kSouthWall] = Textured("SouthWall", "diamonds.png");
+    materials[kWindow] = Textured("Window", "window.png");
+    materials[kDoor] = Textured("Door", "door.png");
+    materials[kPicture] = Textured("Picture", "picture.png");
+    materials[kClock] = Textured("Clock", "clock.png");
+    materials[kSigns] = Textured("Signs", "signs.png");
+    materials[kTable] = Textured("Table", "wood.png");
+    materials[kCrate] = Textured("Crate", "crate.png");
+    materials[kPlaster] = {"Plaster", {0.7, 0.7, 0.68, 1}, 4, {0, 0, 0}, {0, 0, 0}, ""};
+    materials[kLampShade] = Textured("LampShade", "lamp.png");
+    materials[kRug] = Textured("Rug", "rug.png");
     materials[kLampShade].emissive = {0.6, 0.3, 0.1};
     return materials;
 }

@@ -11,8 +11,8 @@ namespace assets {
 
 namespace {
 
-constexpr double kHeight = 3.15;  // of the patch data, bottom to knob
-constexpr double kScale = 12 / kHeight;
+constexpr double kHeight = 3.15;         // of the patch data, bottom to knob
+constexpr double kScale = 20 / kHeight;  // about a quarter of the window wide from the start view
 
 struct Bernstein {
     double value[4], slope[4];

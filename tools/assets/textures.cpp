@@ -9,6 +9,7 @@ namespace assets {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+constexpr int kLargestSide = 256;
 
 Colour Rgb(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0, 1}; }
 
@@ -326,7 +327,7 @@ Image Icon() {
 }  // namespace
 
 std::vector<NamedImage> BuildImages() {
-    return {
+    std::vector<NamedImage> images = {
         {"floor.png", Floor(), true},     {"ceiling.png", Ceiling(), true}, {"bricks.png", Bricks(), true},
         {"stripes.png", Stripes(), true}, {"stone.png", Stone(), true},     {"diamonds.png", Diamonds(), true},
         {"window.png", Window(), true},   {"door.png", Door(), true},       {"picture.png", Picture(), true},
@@ -334,6 +335,12 @@ std::vector<NamedImage> BuildImages() {
         {"crate.png", Crate(), true},     {"lamp.png", Lamp(), true},       {"rug.png", Rug(), true},
         {"icon.png", Icon(), false},
     };
+    // Drawn at up to 512 pixels, kept at up to 256: the room never shows a texel of them larger than a
+    // pixel at that size, and the rasteriser reads a quarter of the texels.
+    for (NamedImage& named : images)
+        while (named.image.Width() > kLargestSide || named.image.Height() > kLargestSide)
+            named.image = named.image.Halved();
+    return images;
 }
 
 }  // namespace assets
