@@ -29,7 +29,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
 # Static libraries: a program that links them needs the development packages of what they use.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-dev, libepoxy-dev, libegl-dev, libgl-dev, libgl1-mesa-dri, glslang-dev, \
-spirv-cross, libspirv-cross-c-shared-dev, libfreetype-dev, libfontconfig-dev, fonts-liberation2, libstb-dev, zlib1g-dev, \
+libspirv-cross-c-shared-dev, libfreetype-dev, libfontconfig-dev, fonts-liberation2, libstb-dev, zlib1g-dev, \
 pkg-config, cmake")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};development;/")

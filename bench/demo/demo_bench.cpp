@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "app/app.h"
-#include "bench/support/allocation_counter.h"
 #include "bench/demo/demo_scene.h"
 #include "bench/demo/gl_baseline.h"
+#include "bench/support/allocation_counter.h"
+#include "bench/support/console_reporter.h"
 #include "device/graphics_device.h"
 #include "platform/d3d10/backend.h"
 #include "platform/gl/context.h"
@@ -120,7 +121,7 @@ FRAME_BENCHMARK(CubeOneGeometryShaderPass);
 FRAME_BENCHMARK(CubeSixPasses);
 #undef FRAME_BENCHMARK
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchsupport::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);

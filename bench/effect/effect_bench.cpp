@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/console_reporter.h"
 #include "platform/d3d10/backend.h"
 #include "platform/d3dx10.h"
 #include "platform/d3dx10/effect/front_end.h"
@@ -331,7 +332,7 @@ BENCHMARK(ApplyAndDrawOneMatrixChanged)->Unit(benchmark::kMicrosecond)->Repetiti
 
 // Prints each build stage as a share of the whole build and each Apply-and-draw as a ratio of the
 // bare GL draw, from the medians (or single runs) of this run.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchsupport::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "bench/support/console_reporter.h"
 #include "platform/d3d10.h"
 #include "platform/gl/context.h"
 #include "platform/win32/backend.h"
@@ -117,7 +118,7 @@ BENCHMARK(DirectGLFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitio
 BENCHMARK(LayerFrame)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->Repetitions(7)->ReportAggregatesOnly(true);
 
 // Prints the layer's median time per frame as a ratio of the direct one.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchsupport::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/console_reporter.h"
 #include "device/graphics_device.h"
 #include "platform/d3d10/backend.h"
 #include "targets/render_target_array.h"
@@ -144,7 +145,7 @@ BENCHMARK(BM_Wrapper)->Arg(0)->Arg(1)->Repetitions(5)->ReportAggregatesOnly(true
 BENCHMARK(BM_Direct)->Arg(0)->Arg(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Collects the median time per iteration of each benchmark for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchsupport::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);

@@ -10,9 +10,10 @@
 #include <new>
 #include <vector>
 
+#include "bench/support/allocation_counter.h"
+#include "bench/support/console_reporter.h"
 #include "platform/d3d10.h"
 #include "platform/d3d10/backend.h"
-#include "bench/support/allocation_counter.h"
 #include "platform/d3dx10core.h"
 
 namespace {
@@ -170,7 +171,7 @@ BENCHMARK(BM_AllocationsPerFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    struct Ratio : benchmark::ConsoleReporter {
+    struct Ratio : benchsupport::ConsoleReporter {
         double overlay = 0, bare = 0;
         void ReportRuns(const std::vector<Run>& runs) override {
             ConsoleReporter::ReportRuns(runs);

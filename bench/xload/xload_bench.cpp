@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "bench/support/console_reporter.h"
 #include "platform/d3d9.h"
 #include "x_encoder.h"
 
@@ -142,7 +143,7 @@ BENCHMARK_CAPTURE(OurLoader, binary, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(GeneralImporter, binary, true)->Unit(benchmark::kMillisecond);
 
 // Collects the time per iteration of each benchmark for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchsupport::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
