@@ -16,13 +16,13 @@ public:
     ID3D10Device* GetDevice() { return device; }
     bool IsFullscreen() { return fullscreen; }
 
-    ID3D10Device* device;
-    IDXGISwapChain* swapChain;
-    ID3D10RenderTargetView* renderTargetView;
-    ID3D10DepthStencilView* depthStencilView;
-    bool fullscreen;
-    UINT width;
-    UINT height;
+    ID3D10Device* device = nullptr;
+    IDXGISwapChain* swapChain = nullptr;
+    ID3D10RenderTargetView* renderTargetView = nullptr;
+    ID3D10DepthStencilView* depthStencilView = nullptr;
+    bool fullscreen = false;
+    UINT width = 0;
+    UINT height = 0;
 
 private:
     bool CreateBackBufferView();

@@ -19,5 +19,5 @@ public:
     ID3D10EffectVariable* GetVariableByName(const char* name);
     ID3D10EffectVariable* GetVariableBySemantic(const char* semantic);
 
-    ID3D10Effect* effect;
+    ID3D10Effect* effect = nullptr;
 };

@@ -25,13 +25,13 @@ public:
     UINT GetMaterialCount() { return materialCount; }
     Material GetMaterial(UINT index) { return materials[index]; }
 
-    ID3DX10Mesh* mesh;
-    ID3D10InputLayout* inputLayout;
-    Material* materials;
-    UINT materialCount;
-    UINT stride;
-    UINT instanceStride;
-    VertexBuffer* instanceBuffer;
-    ID3D10Buffer* vertexBuffer;
-    ID3D10Buffer* indexBuffer;
+    ID3DX10Mesh* mesh = nullptr;
+    ID3D10InputLayout* inputLayout = nullptr;
+    Material* materials = nullptr;
+    UINT materialCount = 0;
+    UINT stride = 0;
+    UINT instanceStride = 0;
+    VertexBuffer* instanceBuffer = nullptr;
+    ID3D10Buffer* vertexBuffer = nullptr;
+    ID3D10Buffer* indexBuffer = nullptr;
 };

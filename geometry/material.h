@@ -6,10 +6,10 @@
 class Texture;
 
 struct Material {
-    D3DXCOLOR ambient;
-    D3DXCOLOR diffuse;
-    D3DXCOLOR specular;
-    D3DXCOLOR emissive;
-    float power;
-    Texture* texture;  // owned by the mesh; null when the material names no texture file
+    D3DXCOLOR ambient{};
+    D3DXCOLOR diffuse{};
+    D3DXCOLOR specular{};
+    D3DXCOLOR emissive{};
+    float power = 0;
+    Texture* texture = nullptr;  // owned by the mesh; null when the material names no texture file
 };

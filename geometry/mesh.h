@@ -21,11 +21,11 @@ public:
     // A copy that owns nothing; `index` is below GetMaterialCount().
     Material GetMaterial(UINT index) { return materials[index]; }
 
-    ID3DX10Mesh* mesh;
-    ID3D10InputLayout* inputLayout;
-    Material* materials;
-    UINT materialCount;
-    UINT stride;
-    ID3D10Buffer* vertexBuffer;
-    ID3D10Buffer* indexBuffer;
+    ID3DX10Mesh* mesh = nullptr;
+    ID3D10InputLayout* inputLayout = nullptr;
+    Material* materials = nullptr;
+    UINT materialCount = 0;
+    UINT stride = 0;
+    ID3D10Buffer* vertexBuffer = nullptr;
+    ID3D10Buffer* indexBuffer = nullptr;
 };

@@ -12,5 +12,5 @@ public:
     // The held view, no reference added (null when none is held).
     ID3D10ShaderResourceView* GetShaderResourceView() { return shaderResourceView; }
 
-    ID3D10ShaderResourceView* shaderResourceView;
+    ID3D10ShaderResourceView* shaderResourceView = nullptr;
 };

@@ -21,11 +21,11 @@ public:
     // The held buffer, no reference added.
     ID3D10Buffer* GetBuffer() { return buffer; }
 
-    ID3D10Buffer* buffer;
-    ID3D10InputLayout* inputLayout;
-    UINT stride;
-    UINT offset;
-    UINT vertexCount;
+    ID3D10Buffer* buffer = nullptr;
+    ID3D10InputLayout* inputLayout = nullptr;
+    UINT stride = 0;
+    UINT offset = 0;
+    UINT vertexCount = 0;
 
 private:
     bool CreateBuffer(GraphicsDevice& graphicsDevice, UINT vertexCount, UINT stride, const void* data,

@@ -20,5 +20,5 @@ public:
     void End();
     void Release();
 
-    ID3DX10Sprite* sprite;
+    ID3DX10Sprite* sprite = nullptr;
 };

@@ -23,12 +23,12 @@ public:
     ID3D10ShaderResourceView* GetShaderResourceView(int i) { return HoldsIndex(i) ? shaderResourceViews[i] : nullptr; }
     ID3D10DepthStencilView* GetDepthStencilView() { return depthStencilView; }
 
-    ID3D10RenderTargetView* renderTargetViews[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT];
-    ID3D10ShaderResourceView* shaderResourceViews[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT];
-    UINT width;
-    UINT height;
-    int count;
-    ID3D10DepthStencilView* depthStencilView;
+    ID3D10RenderTargetView* renderTargetViews[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT]{};
+    ID3D10ShaderResourceView* shaderResourceViews[D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT]{};
+    UINT width = 0;
+    UINT height = 0;
+    int count = 0;
+    ID3D10DepthStencilView* depthStencilView = nullptr;
 
 private:
     bool CreateDepthBuffer(GraphicsDevice& graphicsDevice, UINT width, UINT height);

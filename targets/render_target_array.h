@@ -23,12 +23,12 @@ public:
     ID3D10ShaderResourceView* GetShaderResourceView() { return shaderResourceView; }
     ID3D10DepthStencilView* GetDepthStencilView() { return depthStencilView; }
 
-    ID3D10RenderTargetView* renderTargetView;
-    ID3D10ShaderResourceView* shaderResourceView;
-    UINT width;
-    UINT height;
-    UINT arraySize;
-    ID3D10DepthStencilView* depthStencilView;
+    ID3D10RenderTargetView* renderTargetView = nullptr;
+    ID3D10ShaderResourceView* shaderResourceView = nullptr;
+    UINT width = 0;
+    UINT height = 0;
+    UINT arraySize = 0;
+    ID3D10DepthStencilView* depthStencilView = nullptr;
 
 private:
     bool CreateDepthBuffer(GraphicsDevice& graphicsDevice, UINT width, UINT height, bool cube);

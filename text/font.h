@@ -21,5 +21,5 @@ public:
     // `format`: the platform's DT_ flags.
     void Draw(const char* text, RECT rect, D3DXCOLOR color, UINT format);
 
-    ID3DX10Font* font;
+    ID3DX10Font* font = nullptr;
 };
