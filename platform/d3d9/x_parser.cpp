@@ -356,7 +356,9 @@ XScene ParseXFile(const std::uint8_t* data, std::size_t size) {
         scene.skippedTemplates = std::move(reader->skippedTemplates);
         return scene;
     } catch (const XFileError& e) {
-        throw XFileError(Locate(source, reader->Offset()) + ": " + e.what());
+        // A file cut short fails where its bytes run out; saying so tells a truncation from a typo.
+        const bool atEnd = reader->Offset() >= source.bodySize;
+        throw XFileError(Locate(source, reader->Offset()) + (atEnd ? " (the end of the file)" : "") + ": " + e.what());
     }
 }
 

@@ -477,8 +477,8 @@ std::vector<Hostile> HostileFiles() {
                     "MeshMaterialList { 1; 1; 0;; Material { 1.0;1.0;1.0;1.0;; 1.0; 0.0;0.0;0.0;; "
                     "0.0;0.0;0.0;; TextureFilename { \"never closed; } } } }")),
          "line 2, column 176: unterminated string"},
-        {"unterminated object", Bytes(Text(kTriangle)), "line 2, column 66: unterminated object"},
-        {"brace without an object", Bytes(Text("}")), "line 2, column 2: '}' without an object"},
+        {"unterminated object", Bytes(Text(kTriangle)), "line 2, column 66 (the end of the file): unterminated object"},
+        {"brace without an object", Bytes(Text("}")), "line 2, column 2 (the end of the file): '}' without an object"},
         {"frames nested a thousand deep", Bytes(Text(Nested("Frame", 1000, std::string(kTriangle) + "}"))),
          "line 67, column 1: objects nest too deep"},
         {"material index beyond the materials",
