@@ -193,4 +193,32 @@ INSTANTIATE_TEST_SUITE_P(
                     "fx.fx(1,12): error: initial value has 2 number(s); type 'float3' takes 3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// More than a constant buffer can hold fails with a message where it stops fitting, before the
+// compiler's own limits (65535 members to a SPIR-V struct) could break it.
+TEST(Builder, ConstantBuffersLargerThanTheyMayBeAreErrors) {
+    struct Case {
+        const char* name;
+        int count;
+        const char* type;
+        std::string message;
+    };
+    for (const Case& c :
+         {Case{"TooManyVariables", 16385, "float",
+               "fx.fx(16385,7): error: constant buffer '$Globals' has more than 16384 variables, "
+               "more than its 4096 registers can hold"},
+          Case{"TooManyBytes", 1100, "float4x4",
+               "fx.fx(1025,10): error: constant buffer '$Globals' takes 70400 bytes, more than the 65536 "
+               "(4096 registers) a constant buffer may hold"}}) {
+        SCOPED_TRACE(c.name);
+        std::string source;
+        for (int i = 0; i < c.count; ++i) source += std::string(c.type) + " v" + std::to_string(i) + ";\n";
+        Build b;
+        BuildSource(
+            source + "float4 VS() : SV_Position { return 0; }\nfloat4 PS() : SV_Target { return 1; }\n" + kTechnique,
+            b);
+        EXPECT_FALSE(b.ok);
+        EXPECT_EQ(b.diagnostics.Text().substr(0, b.diagnostics.Text().find('\n')), c.message);
+    }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/d3dx10/effect/compiler_thread.h"
 #include "platform/d3dx10/effect/front_end.h"
@@ -75,25 +77,42 @@ private:
         out.types.assign(d.variables.size(), nullptr);
         out.offsets.assign(d.variables.size(), 0);
         out.buffers.assign(d.constantBuffers.size(), {});
+        // Looked up by name, so that the layout costs the same per variable however many there are.
+        std::unordered_map<std::string_view, const BlockLayout*> blocksByName;
+        for (const auto& candidate : blocks) blocksByName[candidate.name] = &candidate;
+        std::unordered_map<std::string_view, const MemberLayout*> members;
         for (std::size_t b = 0; b < d.constantBuffers.size(); ++b) {
             const auto& cb = d.constantBuffers[b];
-            const BlockLayout* block = nullptr;
-            for (const auto& candidate : blocks) {
-                if (candidate.name == cb.name) block = &candidate;
-            }
+            auto found = blocksByName.find(cb.name);
+            const BlockLayout* block = found == blocksByName.end() ? nullptr : found->second;
             if (!block) {
                 if (!cb.variables.empty()) {
                     diagnostics_.Error(cb.where, "the compiler dropped constant buffer '" + cb.name + "'");
                 }
                 continue;
             }
+            members.clear();
+            for (const auto& m : block->members) members[m.name] = &m;
+            if (block->size > kMaxConstantBufferBytes) {
+                // Said at the first variable that does not fit.
+                Location where = cb.where;
+                for (std::size_t v : cb.variables) {
+                    auto at = members.find(d.variables[v].name);
+                    if (at != members.end() && at->second->offset + at->second->type->size > kMaxConstantBufferBytes) {
+                        where = d.variables[v].where;
+                        break;
+                    }
+                }
+                diagnostics_.Error(where, "constant buffer '" + cb.name + "' takes " + std::to_string(block->size) +
+                                              " bytes, more than the " + std::to_string(kMaxConstantBufferBytes) +
+                                              " (4096 registers) a constant buffer may hold");
+                continue;
+            }
             out.buffers[b].assign(RoundUp16(block->size), 0);
             for (std::size_t v : cb.variables) {
                 const Variable& var = d.variables[v];
-                const MemberLayout* member = nullptr;
-                for (const auto& m : block->members) {
-                    if (m.name == var.name) member = &m;
-                }
+                auto at = members.find(var.name);
+                const MemberLayout* member = at == members.end() ? nullptr : at->second;
                 if (!member) {
                     diagnostics_.Error(var.where, "the compiler has no layout for '" + var.name + "'");
                     continue;
@@ -340,6 +359,11 @@ bool BuildEffect(const std::string& fileName, const std::string& contents, const
         try {
             built = Builder(options, diagnostics).Run(fileName, contents, out);
         } catch (const BuildAborted&) {
+            built = false;
+        } catch (const std::exception& e) {
+            // glslang's and SPIRV-Cross's own refusals (an invalid module, a limit of theirs): an error
+            // of the build, never an end of the program.
+            diagnostics.FileError(fileName, std::string("the shader compiler failed: ") + e.what());
             built = false;
         }
     };

@@ -16,6 +16,9 @@
 
 namespace platform::effect {
 
+// A D3D10 constant buffer holds 4096 registers of 16 bytes.
+inline constexpr std::uint32_t kMaxConstantBufferBytes = 4096 * 16;
+
 struct BuildOptions {
     bool strict = false;
     bool rowMajorDefault = false;

@@ -218,6 +218,7 @@ HRESULT EffectObject::Initialize(BuiltEffect built, Diagnostics& diagnostics) {
         if (v.kind == VariableKind::Texture) data.view = &views_[i];
         if (v.kind == VariableKind::String && v.initializer) data.text = v.initializer->text;
         variables_.push_back(store_.MakeVariable(std::move(data), v.kind));
+        variablesByName_.emplace(description_.variables[i].name, variables_.back());
         if (v.kind == VariableKind::Numeric)
             AddMember(bufferViews[static_cast<std::size_t>(v.constantBuffer)], variables_.back());
     }

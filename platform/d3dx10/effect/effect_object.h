@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -30,7 +32,10 @@ public:
     ID3D10EffectConstantBuffer* GetConstantBufferByIndex(UINT index) override;
     ID3D10EffectConstantBuffer* GetConstantBufferByName(LPCSTR name) override;
     ID3D10EffectVariable* GetVariableByIndex(UINT index) override { return FindByIndex(variables_, index); }
-    ID3D10EffectVariable* GetVariableByName(LPCSTR name) override { return FindByName(variables_, name); }
+    ID3D10EffectVariable* GetVariableByName(LPCSTR name) override {
+        auto it = name ? variablesByName_.find(name) : variablesByName_.end();
+        return it == variablesByName_.end() ? InvalidVariable() : it->second;
+    }
     ID3D10EffectVariable* GetVariableBySemantic(LPCSTR semantic) override {
         return FindBySemantic(variables_, semantic);
     }
@@ -47,6 +52,8 @@ private:
     EffectStore store_;
     std::vector<BufferStore*> buffers_;  // per constant buffer
     std::vector<ID3D10EffectVariable*> variables_;
+    // Names are unique in an effect; a map keeps a lookup as cheap with 100,000 variables as with ten.
+    std::unordered_map<std::string_view, ID3D10EffectVariable*> variablesByName_;
     std::vector<ID3D10EffectConstantBuffer*> constantBuffers_;  // those that hold variables
     std::vector<ID3D10ShaderResourceView*> views_;              // per variable: the slot of a texture variable
     std::vector<Ref<ID3D10SamplerState>> samplers_;             // per variable

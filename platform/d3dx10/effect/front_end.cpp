@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kMaxValueDepth = kMaxNestingDepth;
 constexpr double kMaxArrayElements = 65536;
+constexpr std::size_t kMaxBufferVariables = 16384;
 
 bool IsModifier(const std::string& s) {
     static const std::set<std::string> kModifiers = {
@@ -195,6 +196,12 @@ private:
         if (t.Is("[")) return SkipBalanced("[", "]", false);
         if (t.Is("technique10") || t.Is("technique") || t.Is("technique11") || t.Is("fxgroup")) return Technique();
         if (t.Is("cbuffer") || t.Is("tbuffer")) return ConstantBuffer();
+        if (t.Is("shared") && (ts_.Peek(1).Is("cbuffer") || ts_.Peek(1).Is("tbuffer"))) {
+            // Without effect pools a shared buffer is the effect's own; the compiler never sees the word.
+            Blank(t.offset, EndOf(t));
+            ts_.Next();
+            return ConstantBuffer();
+        }
         if (t.Is("struct")) return Struct();
         if (t.Is("typedef")) return SkipStatement();
         if (t.Is("namespace") || t.Is("interface") || t.Is("class"))
@@ -422,6 +429,13 @@ private:
         while (ts_.Peek().Is("[")) elements = ArraySize(v.name, elements);
         v.elements = static_cast<std::uint32_t>(elements);
         if (v.elements > 0 && kind != VariableKind::Numeric) {
+            if (kind == VariableKind::Texture) {
+                std::string base = type.substr(0, type.find('<'));
+                std::string array = base == "Texture1D"     ? "Texture1DArray"
+                                    : base == "Texture2DMS" ? "Texture2DMSArray"
+                                                            : "Texture2DArray";
+                Fail(nameToken, "arrays of texture objects are not supported; use a " + array);
+            }
             Fail(nameToken, "arrays of '" + type + "' are not supported");
         }
         if (ts_.Peek().Is(":")) {
@@ -455,7 +469,15 @@ private:
         }
         if (kind == VariableKind::Numeric) {
             v.constantBuffer = constantBuffer;
-            out_.constantBuffers[static_cast<std::size_t>(constantBuffer)].variables.push_back(out_.variables.size());
+            auto& buffer = out_.constantBuffers[static_cast<std::size_t>(constantBuffer)];
+            // Each variable takes at least 4 of the 65536 bytes a buffer holds; past that the compiler's
+            // own limits (65535 members to a SPIR-V struct) would break first.
+            if (buffer.variables.size() >= kMaxBufferVariables) {
+                Fail(nameToken, "constant buffer '" + buffer.name + "' has more than " +
+                                    std::to_string(kMaxBufferVariables) +
+                                    " variables, more than its 4096 registers can hold");
+            }
+            buffer.variables.push_back(out_.variables.size());
         }
         if (!variableIndex_.emplace(v.name, out_.variables.size()).second) {
             Fail(nameToken, "redefinition of '" + v.name + "'");
