@@ -224,6 +224,12 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"ArraySizeZeroFromAConstant",
                    std::string("static const int N = 2;\nfloat f[N - 2];\n") + kVS + kPass, "N - 2",
                    "array size of 'f' must be a number from 1 to 65536", true},
+        RejectCase{"TextureArray", std::string("Texture2D layers[4];\n") + kVS + kPass, "layers",
+                   "arrays of texture objects are not supported; use a Texture2DArray", true},
+        RejectCase{"LegacyTextureArray", std::string("texture layers[2];\n") + kVS + kPass, "layers",
+                   "arrays of texture objects are not supported; use a Texture2DArray", false},
+        RejectCase{"SamplerArray", std::string("SamplerState samplers[2];\n") + kVS + kPass, "samplers",
+                   "arrays of 'SamplerState' are not supported", true},
         RejectCase{
             "LegacySamplerWithoutTexture",
             std::string("sampler2D s;\nfloat4 PS() : SV_Target { return tex2D(s, float2(0, 0)); }\n") + kVS + kPass,
