@@ -59,8 +59,9 @@ INSTANTIATE_TEST_SUITE_P(Names, FaceResolution,
                                                   "Regular"},
                                          NameCase{"Courier New", 0, FW_NORMAL, false, "Liberation Mono", "Regular"},
                                          NameCase{"Arial", FIXED_PITCH, FW_NORMAL, false, nullptr, ""},
-                                         NameCase{"", FF_ROMAN, FW_NORMAL, false, "DejaVu Serif", ""},
-                                         NameCase{"", FF_MODERN, FW_NORMAL, false, "DejaVu Sans Mono", ""}),
+                                         // Under the tests' own fonts (tests/support/fonts.conf.in).
+                                         NameCase{"", FF_ROMAN, FW_NORMAL, false, "Liberation Serif", ""},
+                                         NameCase{"", FF_MODERN, FW_NORMAL, false, "Liberation Mono", ""}),
                          [](const testing::TestParamInfo<NameCase>& info) {
                              const NameCase& c = info.param;
                              std::string name = *c.name ? c.name : "AnyName";
