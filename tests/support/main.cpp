@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/gl/context.h"
 
@@ -23,6 +24,8 @@ class GLErrorListener : public testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Effects these tests build are cached under the build folder, never in the user's cache.
+    setenv("XDG_CACHE_HOME", BINARY_DIR "/test-cache", 1);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new GLErrorListener);
     int result = RUN_ALL_TESTS();

@@ -53,8 +53,33 @@ public:
         frontEnd.strict = options_.strict;
         out.description = ParseEffect(source_, frontEnd, diagnostics_);
         if (diagnostics_.HasErrors()) return false;
+        const bool caching = !options_.cacheDirectory.empty();
+        if (caching) {
+            EffectCacheKeyParts parts;
+            parts.compilerInput = &out.description.hlsl;
+            std::set<std::uint32_t> files;
+            for (const auto& l : source_.lines) files.insert(l.file);
+            for (auto f : files) parts.files.push_back(diagnostics_.FileName(f));
+            parts.macros = options_.defines;
+            parts.strict = options_.strict;
+            parts.rowMajorDefault = options_.rowMajorDefault;
+            out.cacheKey = MakeEffectCacheKey(parts);
+            out.cacheDirectory = options_.cacheDirectory;
+            cached_ = LoadCachedCompile(options_.cacheDirectory, out.cacheKey, out.description, compile_);
+        }
+        const unsigned warnings = diagnostics_.WarningCount();
         if (!Layout(out)) return false;
-        return Passes(out);
+        if (cached_) {
+            out.passes = std::move(compile_.passes);
+            return true;
+        }
+        if (!Passes(out)) return false;
+        // Only a build without messages of the compiler's own is kept: a hit gives none.
+        if (caching && diagnostics_.WarningCount() == warnings) {
+            compile_.passes = out.passes;
+            StoreCachedCompile(options_.cacheDirectory, out.cacheKey, compile_);
+        }
+        return true;
     }
 
 private:
@@ -71,9 +96,12 @@ private:
         request.rowMajorDefault = options_.rowMajorDefault;
         request.fallback = source_.Where(1, 1);
         request.reported = &reported_;
-        std::vector<std::uint32_t> spirv;
-        if (!CompileHlsl(request, diagnostics_, spirv)) return false;
-        auto blocks = ReflectBlocks(spirv);
+        if (!cached_) {
+            std::vector<std::uint32_t> spirv;
+            if (!CompileHlsl(request, diagnostics_, spirv)) return false;
+            compile_.blocks = ReflectBlocks(spirv);
+        }
+        const auto& blocks = compile_.blocks;
         out.types.assign(d.variables.size(), nullptr);
         out.offsets.assign(d.variables.size(), 0);
         out.buffers.assign(d.constantBuffers.size(), {});
@@ -236,6 +264,8 @@ private:
     Diagnostics& diagnostics_;
     PreprocessedSource source_;
     std::set<std::string> reported_;  // the compiler's messages so far
+    bool cached_ = false;             // compile_ came from the cache
+    CachedCompile compile_;
     const EffectDescription* description_ = nullptr;
     std::map<std::pair<int, std::string>, std::vector<std::uint32_t>> modules_;
 };

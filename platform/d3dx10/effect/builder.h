@@ -10,6 +10,7 @@
 
 #include "platform/d3dx10/effect/description.h"
 #include "platform/d3dx10/effect/diagnostics.h"
+#include "platform/d3dx10/effect/effect_cache.h"
 #include "platform/d3dx10/effect/pass_program.h"
 #include "platform/d3dx10/effect/preprocessor.h"
 #include "platform/d3dx10/effect/reflection.h"
@@ -24,6 +25,8 @@ struct BuildOptions {
     bool rowMajorDefault = false;
     MacroDefinitions defines;
     IncludeOpener open = OpenIncludeFromFileSystem;
+    // Where compiled effects are kept between runs (effect_cache.h); empty: no cache.
+    std::string cacheDirectory;
 };
 
 struct BuiltEffect {
@@ -32,6 +35,9 @@ struct BuiltEffect {
     std::vector<std::uint32_t> offsets;                    // per variable: byte offset in its buffer
     std::vector<std::vector<std::uint8_t>> buffers;        // per constant buffer: its bytes with initial values
     std::vector<std::vector<PassProgram>> passes;          // per technique, per pass
+    // Where the GL program binaries of the passes are kept; an empty directory: nowhere.
+    std::string cacheDirectory;
+    EffectCacheKey cacheKey;
 };
 
 // False when the effect has errors; `diagnostics` then holds them.

@@ -91,6 +91,7 @@ HRESULT CreateEffect(const CreateRequest& r, ID3D10Effect** effect, ID3D10Blob**
     BuildOptions options;
     options.strict = (r.hlslFlags & D3D10_SHADER_ENABLE_STRICTNESS) != 0;
     options.rowMajorDefault = (r.hlslFlags & D3D10_SHADER_PACK_MATRIX_ROW_MAJOR) != 0;
+    options.cacheDirectory = platform::effect::EffectCacheDirectory();
     options.open = r.include ? HandlerOpener(r.include) : FileSystemIncludes(r.includeFolders);
     for (const D3D10_SHADER_MACRO* m = r.defines; m && m->Name; ++m) {
         options.defines.emplace_back(m->Name, m->Definition ? m->Definition : "1");

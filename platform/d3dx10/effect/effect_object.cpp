@@ -223,6 +223,8 @@ HRESULT EffectObject::Initialize(BuiltEffect built, Diagnostics& diagnostics) {
             AddMember(bufferViews[static_cast<std::size_t>(v.constantBuffer)], variables_.back());
     }
     if (HRESULT hr = CreateStates(diagnostics); FAILED(hr)) return hr;
+    ProgramBinaryCache binaries(built.cacheDirectory, built.cacheKey);
+    std::size_t passIndex = 0;
     for (std::size_t t = 0; t < d.techniques.size(); ++t) {
         const TechniqueDecl& td = d.techniques[t];
         auto technique = std::make_unique<TechniqueObject>();
@@ -245,7 +247,7 @@ HRESULT EffectObject::Initialize(BuiltEffect built, Diagnostics& diagnostics) {
             for (const auto& s : program.glsl) anyStage = anyStage || !s.empty();
             if (anyStage) {
                 std::string log;
-                pass->binding_.program = LinkProgram(program.glsl, log);
+                pass->binding_.program = binaries.Link(passIndex, program.glsl, log);
                 if (!pass->binding_.program) {
                     diagnostics.Error(pd.where, "pass '" + pd.name + "' of technique '" + td.name + "': " + log);
                     return E_FAIL;
@@ -273,9 +275,11 @@ HRESULT EffectObject::Initialize(BuiltEffect built, Diagnostics& diagnostics) {
             pass->setRasterizer_ = pd.rasterizer.set;
             pass->rasterizer_ = state(rasterizers_, pd.rasterizer.state);
             technique->passes_.push_back(std::move(pass));
+            ++passIndex;
         }
         techniques_.push_back(std::move(technique));
     }
+    binaries.Store();
     return S_OK;
 }
 
