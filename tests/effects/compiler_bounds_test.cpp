@@ -11,6 +11,7 @@
 
 #include "platform/d3dx10/effect/builder.h"
 #include "platform/d3dx10/effect/nesting.h"
+#include "tests/support/names.h"
 
 namespace {
 
@@ -172,6 +173,9 @@ TEST_P(BodyMessages, OneMessagePerFaultInTheFixturesWords) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, BodyMessages,
                          testing::Values("helper_fault_two_passes", "undeclared_in_helper", "system_value_misspelt",
-                                         "error_in_include_body", "hlsl_error"));
+                                         "error_in_include_body", "hlsl_error"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return testsupport::CaseName(info.param);
+                         });
 
 }  // namespace
