@@ -24,11 +24,12 @@ constexpr float kPixel = 1.0f / 32.0f;
 constexpr float CentreX(int x) { return (float(x) + 0.5f) * kPixel - 1.0f; }
 constexpr float CentreY(int y) { return 1.0f - (float(y) + 0.5f) * kPixel; }
 
-// Three particles on pixel centres, each moving a whole number of pixels per step.
+// Three particles on pixel centres, each moving a whole number of pixels per step, with odd sizes so
+// that the edges of their squares fall between pixel centres.
 const Particle kParticles[3] = {
-    {{CentreX(10), CentreY(20), 0.5f}, {2 * kPixel, 0, 0.125f}, {1, 2}},
-    {{CentreX(40), CentreY(8), 0.25f}, {0, -3 * kPixel, 0}, {3, 4}},
-    {{CentreX(30), CentreY(50), 0.75f}, {kPixel, kPixel, 0}, {5, 6}},
+    {{CentreX(10), CentreY(20), 0.5f}, {2 * kPixel, 0, 0.125f}, {1, 3}},
+    {{CentreX(40), CentreY(8), 0.25f}, {0, -3 * kPixel, 0}, {3, 5}},
+    {{CentreX(30), CentreY(50), 0.75f}, {kPixel, kPixel, 0}, {5, 1}},
 };
 struct Dot {
     int x, y;                   // the pixel after two steps
@@ -166,6 +167,22 @@ TEST_F(StreamOutput, ParticlesStepTwiceOnTheGpuAndDrawAutoDrawsWhatWasStreamed) 
             EXPECT_NE(p[3], 0) << "no particle at " << dot.x << "," << dot.y;
             for (int c = 0; c < 3; ++c) EXPECT_NEAR(p[c], dot.colour[std::size_t(c)], 1) << dot.x << "," << dot.y;
         }
+        // As squares of their size, through a geometry shader of its own beside the streaming one.
+        Bind(target);
+        Clear(target);
+        Input(second.get());
+        ASSERT_EQ(Pass("RenderSquares")->Apply(0), S_OK);
+        device->DrawAuto();
+        image = testsupport::Read(target.texture.get());
+        std::size_t area = 0;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const Dot& dot = kAfterTwoSteps[i];
+            const int w = int(kParticles[i].size[0]), h = int(kParticles[i].size[1]);
+            area += std::size_t(w * h);
+            EXPECT_NE(image.At(unsigned(dot.x), unsigned(dot.y))[3], 0) << "no square at " << dot.x << "," << dot.y;
+            EXPECT_EQ(image.At(unsigned(dot.x + w), unsigned(dot.y))[3], 0) << "square wider than " << w;
+        }
+        EXPECT_EQ(CoveredPixels(image), area);
         EXPECT_TRUE(platform::TakeDiagnostics().empty());
     }
 }

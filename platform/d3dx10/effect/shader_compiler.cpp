@@ -9,6 +9,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/d3dx10/effect/stream_functions.h"
+
 namespace platform::effect {
 namespace {
 
@@ -157,8 +159,11 @@ bool CompileHlsl(const CompileRequest& r, Diagnostics& diagnostics, std::vector<
     InitializeOnce();
     EShLanguage language = Language(r.stage);
     glslang::TShader shader(language);
-    const char* text = r.hlsl->c_str();
-    int length = static_cast<int>(r.hlsl->size());
+    const std::string isolated =
+        r.stage == ShaderStage::Geometry ? WithoutForeignStreamFunctions(*r.hlsl, r.entry) : std::string();
+    const std::string& hlsl = r.stage == ShaderStage::Geometry ? isolated : *r.hlsl;
+    const char* text = hlsl.c_str();
+    int length = static_cast<int>(hlsl.size());
     const char* name = kSourceName;
     shader.setStringsWithLengthsAndNames(&text, &length, &name, 1);
     shader.setEntryPoint(r.entry.c_str());
