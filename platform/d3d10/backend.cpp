@@ -18,12 +18,12 @@ GLuint GLSampler(ID3D10SamplerState* sampler) { return sampler ? Impl(sampler)->
 
 void BindShaderResource(ID3D10Device* device, GLuint unit, ID3D10ShaderResourceView* view) {
     if (view) {
-        glBindTextureUnit(unit, Impl(view)->GL().name);
+        gl::State().BindTexture(unit, Impl(view)->GL().name);
         return;
     }
     if (!device) return;
     // Each target of a unit has its own binding, so all three zero textures can stand there at once.
-    for (GLuint zero : Impl(device)->ZeroTextures()) glBindTextureUnit(unit, zero);
+    for (GLuint zero : Impl(device)->ZeroTextures()) gl::State().BindTexture(unit, zero);
 }
 
 unsigned InternInputSignature(ID3D10Device* device, const void* blob, std::size_t size) {
@@ -61,9 +61,8 @@ bool ReadTexture(ID3D10Texture2D* texture, UINT arraySlice, UINT mipLevel, std::
     const UINT w = t->MipWidth(mipLevel), h = t->MipHeight(mipLevel);
     const std::size_t pixels = std::size_t(w) * h;
     rgba.resize(pixels * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    gl::State().PackRows({1, 0});
+    gl::State().BindPixelPackBuffer(0);
     if (storage.depth) {
         std::vector<float> depth(pixels);
         glGetTextureSubImage(t->Name(), GLint(mipLevel), 0, 0, GLint(arraySlice), GLsizei(w), GLsizei(h), 1,

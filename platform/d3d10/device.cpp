@@ -54,14 +54,14 @@ Device::Device() : Object<ID3D10Device>("ID3D10Device") {
 
 Device::~Device() {
     ClearState();
-    for (auto& f : framebuffers_) glDeleteFramebuffers(1, &f.fbo);
-    glDeleteVertexArrays(1, &emptyArray_.vao);
-    if (zeroTextures_[0]) glDeleteTextures(GLsizei(zeroTextures_.size()), zeroTextures_.data());
-    // Another device may draw next in this context: what it finds bound is not what it remembers.
-    gl_.Invalidate();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glBindVertexArray(0);
-    glUseProgram(0);
+    for (auto& f : framebuffers_) gl_.DeleteFramebuffer(f.fbo);
+    gl_.DeleteVertexArray(emptyArray_.vao);
+    for (GLuint zero : zeroTextures_) gl_.DeleteTexture(zero);
+    gl_.BindDrawFramebuffer(0);
+    gl_.BindVertexArray(0);
+    gl_.UseProgram(0);
+    // A device made later at this address must not take itself for the one that drew last.
+    if (lastDeviceToDraw == this) lastDeviceToDraw = nullptr;
 }
 
 const std::array<GLuint, 3>& Device::ZeroTextures() {
@@ -295,7 +295,7 @@ void Device::ForgetView(unsigned serial) {
             boundFramebuffer_ = 0;
             dirty_ |= kDirtyFramebuffer;
         }
-        glDeleteFramebuffers(1, &framebuffers_[i].fbo);
+        gl_.DeleteFramebuffer(framebuffers_[i].fbo);
         framebuffers_[i] = framebuffers_.back();
         framebuffers_.pop_back();
     }

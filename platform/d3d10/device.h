@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/core/object.h"
-#include "platform/d3d10/gl_state.h"
 #include "platform/d3d10/input_layout.h"
 #include "platform/d3d10/state_objects.h"
 #include "platform/d3d10/stream_output.h"
 #include "platform/d3d10/views.h"
+#include "platform/gl/state_cache.h"
 
 namespace platform::d3d10 {
 
@@ -91,7 +91,7 @@ public:
     void InvalidateState();
     // 2D, 2D-array and cube textures of one texel that reads (0, 0, 0, 0); made on first use.
     const std::array<GLuint, 3>& ZeroTextures();
-    GLState& GL() { return gl_; }
+    gl::StateCache& GL() { return gl_; }
     // Drops every cached framebuffer that uses the view with this serial (the view is going away).
     void ForgetView(unsigned serial);
     // Unbinds every render-target and depth view of `texture` (the swap chain resizes its buffer).
@@ -150,7 +150,7 @@ private:
     HRESULT CreateState(const char* faultName, const char* typeName, const Desc& desc, const std::string& key,
                         MakeGL makeGL, Interface** out);
 
-    GLState gl_;
+    gl::StateCache& gl_ = gl::State();  // the context's, shared with every other user of GL
     unsigned dirty_ = kDirtyAll;
     std::vector<CachedFramebuffer> framebuffers_;
     GLuint boundFramebuffer_ = 0;
@@ -192,6 +192,9 @@ private:
     DepthStencilGL defaultDepthStencil_;
     bool drawsNothing_ = false;
 };
+
+// The device whose state GL holds: the devices of the process share its one context.
+inline const Device* lastDeviceToDraw = nullptr;
 
 inline Device* Impl(ID3D10Device* d) { return static_cast<Device*>(d); }
 

@@ -93,7 +93,7 @@ InputLayout::InputLayout(Device* device, ID3D10Device* deviceInterface, std::vec
       signature_(signature) {}
 
 InputLayout::~InputLayout() {
-    GLState& gl = Owner()->GL();
+    gl::StateCache& gl = Owner()->GL();
     arrays_.ForEachArray([&](GLuint vao) {
         if (gl.BoundVertexArray() == vao) gl.BindVertexArray(0);
     });

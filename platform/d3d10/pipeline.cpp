@@ -348,7 +348,7 @@ void Device::ClearDepthStencilView(ID3D10DepthStencilView* view, UINT clearFlags
 
 void Device::ApplyBlend() {
     const BlendGL& b = blendState_ ? Impl(blendState_.get())->GL() : defaultBlend_;
-    for (unsigned i = 0; i < GLState::kTargets; ++i) {
+    for (unsigned i = 0; i < gl::StateCache::kTargets; ++i) {
         gl_.BlendEnable(i, b.targets[i].enable);
         gl_.ColorMask(i, b.targets[i].writeMask);
     }
@@ -410,6 +410,11 @@ bool Device::PrepareDraw() {
     const StreamOutputProgram* streamOutput = CurrentStreamOutput();
     if (renderTargetCount_ == 0 && !depthStencil_ && !streamOutput)
         return Diagnose("Draw: no render target or depth stencil view is bound; nothing is drawn"), false;
+    // Another device of this context may have drawn since: its state stands in GL, not this one's.
+    if (lastDeviceToDraw != this) {
+        dirty_ = kDirtyAll;
+        lastDeviceToDraw = this;
+    }
     EnsureBoundFramebuffer();
     gl_.BindDrawFramebuffer(boundFramebuffer_);
     if (dirty_ & kDirtyViewports)

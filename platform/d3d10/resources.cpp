@@ -5,6 +5,7 @@
 
 #include "platform/core/diagnostics.h"
 #include "platform/d3d10/device.h"
+#include "platform/gl/state_cache.h"
 
 namespace platform::d3d10 {
 namespace {
@@ -133,7 +134,7 @@ Buffer::Buffer(Device* device, ID3D10Device* deviceInterface, const D3D10_BUFFER
 
 Buffer::~Buffer() {
     if (mapped_) glUnmapNamedBuffer(name_);
-    glDeleteBuffers(1, &name_);
+    gl::State().DeleteBuffer(name_);
 }
 
 void* Buffer::Query(REFIID riid) {
@@ -309,7 +310,7 @@ Texture2D::Texture2D(Device* device, ID3D10Device* deviceInterface, const D3D10_
     }
 }
 
-Texture2D::~Texture2D() { glDeleteTextures(1, &name_); }
+Texture2D::~Texture2D() { gl::State().DeleteTexture(name_); }
 
 void* Texture2D::Query(REFIID riid) {
     if (riid == IID_ID3D10Texture2D) return static_cast<ID3D10Texture2D*>(this);
@@ -339,9 +340,9 @@ void Texture2D::Upload(UINT mip, UINT slice, const void* data, UINT pitch) {
     const UINT width = MipWidth(mip), height = MipHeight(mip);
     const UINT rowBytes = RowBytes(mip), rows = RowCount(mip);
     const auto* bytes = static_cast<const unsigned char*>(data);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    gl::StateCache& gl = gl::State();
+    gl.UnpackRows({1, 0});
+    gl.BindPixelUnpackBuffer(0);
     // Rows are copied together when the pitch is tight (or a whole number of texels); otherwise one by one.
     auto uploadRows = [&](UINT firstRow, UINT rowCount, const unsigned char* source) {
         if (storage_->compressed) {
@@ -363,9 +364,8 @@ void Texture2D::Upload(UINT mip, UINT slice, const void* data, UINT pitch) {
     if (pitch == rowBytes) {
         uploadRows(0, rows, bytes);
     } else if (!storage_->compressed && pitch % storage_->blockBytes == 0) {
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(pitch / storage_->blockBytes));
+        gl.UnpackRows({1, GLint(pitch / storage_->blockBytes)});
         uploadRows(0, rows, bytes);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     } else {
         for (UINT row = 0; row < rows; ++row) uploadRows(row, 1, bytes + std::size_t(row) * pitch);
     }
@@ -398,9 +398,8 @@ HRESULT Texture2D::Map(UINT subresource, D3D10_MAP mapType, UINT mapFlags, D3D10
     const UINT pitch = RowBytes(mip);
     mapping_.resize(std::size_t(pitch) * RowCount(mip));
     if (mapType == D3D10_MAP_READ || mapType == D3D10_MAP_READ_WRITE) {
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        gl::State().PackRows({1, 0});
+        gl::State().BindPixelPackBuffer(0);
         if (storage_->compressed)
             glGetCompressedTextureSubImage(name_, mip, 0, 0, slice, MipWidth(mip), MipHeight(mip), 1,
                                            GLsizei(mapping_.size()), mapping_.data());

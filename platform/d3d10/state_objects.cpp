@@ -3,13 +3,14 @@
 #include "platform/core/diagnostics.h"
 #include "platform/d3d10/device.h"
 #include "platform/d3d10/gl_tables.h"
+#include "platform/gl/state_cache.h"
 
 namespace platform::d3d10 {
 
 template <class Interface, class Desc, class Translated>
 StateObject<Interface, Desc, Translated>::~StateObject() {
     this->Owner()->ForgetStateObject(static_cast<Interface*>(this));
-    if constexpr (std::is_same_v<Translated, GLuint>) glDeleteSamplers(1, &gl_);
+    if constexpr (std::is_same_v<Translated, GLuint>) gl::State().DeleteSampler(gl_);
 }
 
 template class StateObject<ID3D10BlendState, D3D10_BLEND_DESC, BlendGL>;
@@ -46,7 +47,7 @@ bool TranslateBlend(const D3D10_BLEND_DESC& d, BlendGL& out) {
                       IsColorOnlyBlendFactor(d.SrcBlendAlpha) ? "SrcBlendAlpha" : "DestBlendAlpha",
                       unsigned(IsColorOnlyBlendFactor(d.SrcBlendAlpha) ? d.SrcBlendAlpha : d.DestBlendAlpha)),
                false;
-    for (unsigned i = 0; i < GLState::kTargets; ++i) {
+    for (unsigned i = 0; i < gl::StateCache::kTargets; ++i) {
         if (d.RenderTargetWriteMask[i] & ~D3D10_COLOR_WRITE_ENABLE_ALL)
             return Refuse(E_INVALIDARG,
                           "%s: RenderTargetWriteMask[%u] 0x%X has bits other than RED, GREEN, BLUE, ALPHA", call, i,

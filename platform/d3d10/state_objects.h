@@ -8,12 +8,19 @@
 
 #include "platform/d3d10/default_states.h"
 #include "platform/d3d10/device_child.h"
-#include "platform/d3d10/gl_state.h"
+#include "platform/gl/state_cache.h"
 
 namespace platform::d3d10 {
 
+using gl::BlendFunctions;
+using gl::BlendTarget;
+using gl::PolygonOffset;
+using gl::ScissorRect;
+using gl::StencilFace;
+using gl::ViewportRect;
+
 struct BlendGL {
-    std::array<BlendTarget, GLState::kTargets> targets;
+    std::array<BlendTarget, gl::StateCache::kTargets> targets;
     BlendFunctions functions;
     bool alphaToCoverage = false;
 };

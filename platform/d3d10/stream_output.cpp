@@ -4,6 +4,7 @@
 
 #include "platform/core/diagnostics.h"
 #include "platform/d3d10/resources.h"
+#include "platform/gl/state_cache.h"
 
 namespace platform::d3d10 {
 namespace {
@@ -49,17 +50,17 @@ void Capture::Reuse(GLenum primitive, const StreamOutputProgram& program, GLuint
 
 Capture::~Capture() {
     glDeleteQueries(1, &query_);
-    glDeleteTransformFeedbacks(1, &feedback_);
+    gl::State().DeleteTransformFeedback(feedback_);
 }
 
 void Capture::Begin() {
-    glBindTransformFeedback(GL_TRANSFORM_FEEDBACK, feedback_);
+    gl::State().BindTransformFeedback(feedback_);
     glBeginQueryIndexed(GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN, 0, query_);
     glBeginTransformFeedback(primitive_);
 }
 
 void Capture::Resume() {
-    glBindTransformFeedback(GL_TRANSFORM_FEEDBACK, feedback_);
+    gl::State().BindTransformFeedback(feedback_);
     glResumeTransformFeedback();
 }
 
@@ -67,10 +68,10 @@ void Capture::Pause() { glPauseTransformFeedback(); }
 
 void Capture::End() {
     if (ended_) return;
-    glBindTransformFeedback(GL_TRANSFORM_FEEDBACK, feedback_);
+    gl::State().BindTransformFeedback(feedback_);
     glEndTransformFeedback();
     glEndQueryIndexed(GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN, 0);
-    glBindTransformFeedback(GL_TRANSFORM_FEEDBACK, 0);
+    gl::State().BindTransformFeedback(0);
     ended_ = true;
 }
 

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "platform/core/diagnostics.h"
+#include "platform/gl/state_cache.h"
 
 namespace platform::d3d10 {
 namespace {
@@ -61,7 +62,7 @@ const SignatureElement* FirstUnfedInput(const std::vector<LayoutElement>& elemen
 
 VertexArrayCache::~VertexArrayCache() {
     for (Entry& e : entries_)
-        if (e.array.vao) glDeleteVertexArrays(1, &e.array.vao);
+        if (e.array.vao) gl::State().DeleteVertexArray(e.array.vao);
 }
 
 VertexArray* VertexArrayCache::For(unsigned inputs, const InputSignatureTable& table,

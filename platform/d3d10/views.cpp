@@ -2,6 +2,7 @@
 
 #include "platform/core/diagnostics.h"
 #include "platform/d3d10/device.h"
+#include "platform/gl/state_cache.h"
 
 namespace platform::d3d10 {
 namespace {
@@ -73,7 +74,7 @@ ViewTexture MakeView(Texture2D* texture, const FormatInfo& format, GLenum target
 template <class Interface, class Desc>
 View<Interface, Desc>::~View() {
     this->Owner()->ForgetView(this->Serial());
-    glDeleteTextures(1, &gl_.name);
+    gl::State().DeleteTexture(gl_.name);
 }
 
 template class View<ID3D10RenderTargetView, D3D10_RENDER_TARGET_VIEW_DESC>;

@@ -6,6 +6,7 @@
 
 #include "platform/core/diagnostics.h"
 #include "platform/gl/context.h"
+#include "platform/gl/state_cache.h"
 #include "platform/testing.h"
 #include "platform/win32/backend.h"
 
@@ -28,9 +29,8 @@ public:
     }
     bool Read(unsigned char* rgba) const override {
         if (!rgba) return false;
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        gl::State().PackRows({1, 0});
+        gl::State().BindPixelPackBuffer(0);
         // Texel row 0 is the top row, so the rows come out top first.
         glGetTextureSubImage(texture_->Name(), 0, 0, 0, 0, GLsizei(width), GLsizei(height), 1, GL_RGBA,
                              GL_UNSIGNED_BYTE, GLsizei(std::size_t(width) * height * 4), rgba);
@@ -86,7 +86,7 @@ SwapChain::SwapChain(d3d10::Device* device, const DXGI_SWAP_CHAIN_DESC& desc, Re
     AttachBackBuffer();
 }
 
-SwapChain::~SwapChain() { glDeleteFramebuffers(1, &readFramebuffer_); }
+SwapChain::~SwapChain() { gl::State().DeleteFramebuffer(readFramebuffer_); }
 
 void SwapChain::AttachBackBuffer() {
     glNamedFramebufferTexture(readFramebuffer_, GL_COLOR_ATTACHMENT0, d3d10::Impl(backBuffer_.get())->Name(), 0);
@@ -122,12 +122,12 @@ HRESULT SwapChain::Present(UINT syncInterval, UINT flags) {
         SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(sdl), &drawableWidth, &drawableHeight);
         const GLint width = GLint(buffer->Desc().Width), height = GLint(buffer->Desc().Height);
         device_->PrepareBlit();
-        glDisable(GL_FRAMEBUFFER_SRGB);  // the bytes go to the window as they are
+        gl::State().FramebufferSrgb(false);  // the bytes go to the window as they are
         // The window's framebuffer is bottom-up: the destination rectangle is flipped.
         glBlitNamedFramebuffer(readFramebuffer_, 0, 0, 0, width, height, 0, drawableHeight, drawableWidth, 0,
                                GL_COLOR_BUFFER_BIT,
                                width == drawableWidth && height == drawableHeight ? GL_NEAREST : GL_LINEAR);
-        glEnable(GL_FRAMEBUFFER_SRGB);
+        gl::State().FramebufferSrgb(true);
         gl::SetSwapInterval(int(syncInterval));
         gl::SwapWindow();
     }

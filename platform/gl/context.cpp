@@ -1,5 +1,7 @@
 #include "platform/gl/context.h"
 
+#include "platform/gl/state_cache.h"
+
 #include <SDL.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
@@ -50,9 +52,10 @@ void ConfigureContext() {
     glDebugMessageCallback(OnDebugMessage, nullptr);
     // Texel row 0 is the top row, clip-space +Y is up and depth runs 0..1, as in Direct3D.
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
-    // Direct3D encodes writes to sRGB views and nothing else; GL does the same only with this enabled.
-    glEnable(GL_FRAMEBUFFER_SRGB);
     glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    State().Reset();
+    // Direct3D encodes writes to sRGB views and nothing else; GL does the same only with this enabled.
+    State().FramebufferSrgb(true);
     infoRead = false;
 }
 
@@ -306,6 +309,7 @@ void DestroyContext() {
     }
     current = Context{};
     infoRead = false;
+    State().Invalidate();
 }
 
 bool HasContext() { return current.live; }

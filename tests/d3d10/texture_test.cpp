@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "platform/gl/state_cache.h"
 #include "tests/d3d10/drawing.h"
 #include "tests/support/reasons.h"
 
@@ -141,8 +142,8 @@ void main() { result = texture(cube, direction.xyz); })";
     Bind(target);
     d3d10test::FlatPipeline pipeline(device);
     platform::d3d10::SetProgram(device, program);
-    glBindTextureUnit(0, platform::d3d10::GLTextureOf(view).name);
-    glBindSampler(0, platform::d3d10::GLSampler(sampler));
+    platform::gl::State().BindTexture(0, platform::d3d10::GLTextureOf(view).name);
+    platform::gl::State().BindSampler(0, platform::d3d10::GLSampler(sampler));
     struct Probe {
         float x, y, z;
         std::uint32_t expected;
@@ -156,8 +157,8 @@ void main() { result = texture(cube, direction.xyz); })";
         std::memcpy(&got, image.At(0, 0), 4);
         EXPECT_EQ(got, p.expected) << "direction " << p.x << "," << p.y << "," << p.z;
     }
-    glBindTextureUnit(0, 0);
-    glBindSampler(0, 0);
+    platform::gl::State().BindTexture(0, 0);
+    platform::gl::State().BindSampler(0, 0);
     device->ClearState();
     testsupport::DeleteProgram(program);
     sampler->Release();

@@ -13,6 +13,7 @@
 #include "drawing.h"
 #include "geometry/texture.h"
 #include "platform/d3dx10tex.h"
+#include "platform/gl/state_cache.h"
 #include "platform/testing.h"
 #include "tests/support/reasons.h"
 
@@ -121,11 +122,11 @@ void main() { result = texelFetch(image, ivec2(gl_FragCoord.xy), 0); })";
         device->CreateRasterizerState(&rd, &noCulling);
         device->RSSetState(noCulling);
         platform::d3d10::SetProgram(device, program);
-        glBindTextureUnit(0, platform::d3d10::GLTextureOf(view).name);
+        platform::gl::State().BindTexture(0, platform::d3d10::GLTextureOf(view).name);
         device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
         device->Draw(3, 0);
         Image image = testsupport::Read(target.texture.get());
-        glBindTextureUnit(0, 0);
+        platform::gl::State().BindTexture(0, 0);
         device->ClearState();
         noCulling->Release();
         testsupport::DeleteProgram(program);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/d3d10/backend.h"
+#include "platform/gl/state_cache.h"
 #include "platform/testing.h"
 
 namespace testsupport {
@@ -162,6 +163,6 @@ unsigned CompileProgram(const char* vertexSource, const char* fragmentSource, co
     return program;
 }
 
-void DeleteProgram(unsigned program) { glDeleteProgram(program); }
+void DeleteProgram(unsigned program) { platform::gl::State().DeleteProgram(program); }
 
 }  // namespace testsupport

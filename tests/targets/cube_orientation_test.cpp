@@ -11,6 +11,7 @@
 #include "device/rasterizer_state.h"
 #include "platform/d3d10/backend.h"
 #include "platform/d3dx10math.h"
+#include "platform/gl/state_cache.h"
 #include "targets/render_target.h"
 #include "targets/render_target_array.h"
 #include "tests/support/image.h"
@@ -192,16 +193,16 @@ TEST_F(CubeOrientationTest, EachDirectionSamplesTheSurfaceThatLiesInThatDirectio
         glCreateSamplers(1, &sampler);
         glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glBindTextureUnit(0, cubeTexture.name);
-        glBindSampler(0, sampler);
+        platform::gl::State().BindTexture(0, cubeTexture.name);
+        platform::gl::State().BindSampler(0, sampler);
 
         probeTarget.Set(graphics);
         probeTarget.Clear(graphics, 0.0f, 0.0f, 0.0f, 0.0f);
         DrawGenerated(device, 3);
 
-        glBindSampler(0, 0);
-        glBindTextureUnit(0, 0);
-        glDeleteSamplers(1, &sampler);
+        platform::gl::State().BindSampler(0, 0);
+        platform::gl::State().BindTexture(0, 0);
+        platform::gl::State().DeleteSampler(sampler);
     }
 
     std::vector<std::uint8_t> sampled = ReadSlice(probeTarget.GetRenderTargetView(), 0);

@@ -17,9 +17,7 @@ constexpr GLuint64 kWaitNanoseconds = 10'000'000'000ull;
 
 bool BufferRing::Create(std::size_t size, const std::uint8_t* initial) {
     Destroy();
-    GLint alignment = 256;
-    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
-    alignment = std::max(alignment, 1);
+    const GLint alignment = std::max(gl::State().Caps().uniformBufferAlignment, 1);
     const std::size_t aligned = (size + std::size_t(alignment) - 1) / std::size_t(alignment) * std::size_t(alignment);
     if (size == 0 || aligned > 0xFFFFFFFFu / kSegments) return false;
     const std::size_t fit = kRingBytes / aligned;
@@ -29,7 +27,7 @@ bool BufferRing::Create(std::size_t size, const std::uint8_t* initial) {
     glNamedBufferStorage(buffer_, GLsizeiptr(aligned * regions), nullptr, kMapping);
     mapped_ = static_cast<std::uint8_t*>(glMapNamedBufferRange(buffer_, 0, GLsizeiptr(aligned * regions), kMapping));
     if (!mapped_) {
-        glDeleteBuffers(1, &buffer_);
+        gl::State().DeleteBuffer(buffer_);
         buffer_ = 0;
         return false;
     }
@@ -48,7 +46,7 @@ void BufferRing::Destroy() {
     }
     if (buffer_) {
         glUnmapNamedBuffer(buffer_);
-        glDeleteBuffers(1, &buffer_);
+        gl::State().DeleteBuffer(buffer_);
     }
     buffer_ = 0;
     mapped_ = nullptr;

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/gl/state_cache.h"
+
 namespace platform::effect {
 
 class BufferRing {
@@ -30,7 +32,7 @@ public:
     void Upload(const std::uint8_t* bytes);
     // Binds the current region at the uniform-buffer binding point.
     void Bind(GLuint binding) const {
-        glBindBufferRange(GL_UNIFORM_BUFFER, binding, buffer_, GLintptr(region_) * regionSize_, GLsizeiptr(size_));
+        gl::State().BindUniformBuffer(binding, {buffer_, GLintptr(region_) * regionSize_, GLsizeiptr(size_)});
     }
 
     std::uint32_t Regions() const { return regions_; }

@@ -9,6 +9,7 @@
 #include "platform/d3dx10/effect/front_end.h"
 #include "platform/d3dx10/effect/gl_program.h"
 #include "platform/d3dx10/effect/statistics.h"
+#include "platform/gl/state_cache.h"
 
 namespace platform::effect {
 namespace {
@@ -63,7 +64,7 @@ public:
         }
         for (const auto& u : units_) {
             d3d10::BindShaderResource(device_, u.unit, *u.view);
-            glBindSampler(u.unit, d3d10::GLSampler(u.sampler));
+            gl::State().BindSampler(u.unit, d3d10::GLSampler(u.sampler));
         }
         if (setBlend_) device_->OMSetBlendState(blend_, blendFactor_, sampleMask_);
         if (setDepthStencil_) device_->OMSetDepthStencilState(depthStencil_, stencilRef_);
@@ -147,7 +148,7 @@ EffectObject::~EffectObject() {
     for (auto* v : views_) {
         if (v) v->Release();
     }
-    for (auto program : programs_) glDeleteProgram(program);
+    for (auto program : programs_) gl::State().DeleteProgram(program);
     for (auto* b : buffers_) {
         if (b) b->ring.Destroy();
     }

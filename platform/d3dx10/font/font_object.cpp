@@ -7,6 +7,7 @@
 #include "platform/core/diagnostics.h"
 #include "platform/d3d10/backend.h"
 #include "platform/d3dx10/font/codepage.h"
+#include "platform/gl/state_cache.h"
 
 namespace platform::font {
 namespace {
@@ -136,8 +137,8 @@ void FontObject::UploadAtlas() {
     }
     GLuint name = d3d10::GLTextureOf(view_.get()).name;
     unsigned top = atlas_.DirtyTop(), rows = atlas_.DirtyBottom() - atlas_.DirtyTop();
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl::State().UnpackRows({4, 0});
+    gl::State().BindPixelUnpackBuffer(0);
     glTextureSubImage2D(name, 0, 0, GLint(top), GLsizei(textureWidth_), GLsizei(rows), GL_RGBA, GL_UNSIGNED_BYTE,
                         atlas_.Pixels() + std::size_t(top) * textureWidth_ * 4);
     if (mipLevels_ > 1) glGenerateTextureMipmap(name);

@@ -6,6 +6,7 @@
 
 #include "platform/core/diagnostics.h"
 #include "platform/d3d10/backend.h"
+#include "platform/gl/state_cache.h"
 
 namespace platform::font {
 namespace {
@@ -144,9 +145,7 @@ SpriteBatch::SpriteBatch(ID3D10Device* device, UINT capacity)
     D3DXMatrixIdentity(&projection_);
 
     // The last texture unit and storage binding: the effect framework numbers its own from 0.
-    GLint units = 0, bindings = 0;
-    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
-    glGetIntegerv(GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, &bindings);
+    const GLint units = gl::State().Caps().maxTextureUnits, bindings = gl::State().Caps().maxStorageBufferBindings;
     if (units < 1 || bindings < 1) throw std::runtime_error("no texture unit or storage binding for sprites");
     textureUnit_ = GLuint(units - 1);
     storageBinding_ = GLuint(bindings - 1);
@@ -214,9 +213,9 @@ SpriteBatch::SpriteBatch(ID3D10Device* device, UINT capacity)
 
 SpriteBatch::~SpriteBatch() {
     ReleaseBufferedTextures();
-    glDeleteProgram(program_);
-    glDeleteBuffers(1, &storage_);
-    glDeleteSamplers(1, &sampler_);
+    gl::State().DeleteProgram(program_);
+    gl::State().DeleteBuffer(storage_);
+    gl::State().DeleteSampler(sampler_);
 }
 
 HRESULT SpriteBatch::Begin(UINT flags) {
@@ -334,8 +333,9 @@ void SpriteBatch::DrawOrdered(const D3DX10_SPRITE* sprites, UINT stride) {
     device->IASetInputLayout(nullptr);
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     d3d10::SetProgram(device, program_);
-    glBindBufferBase(GL_SHADER_STORAGE_BUFFER, storageBinding_, storage_);
-    glBindSampler(textureUnit_, sampler_);
+    gl::StateCache& gl = gl::State();
+    gl.BindStorageBuffer(storageBinding_, storage_);
+    gl.BindSampler(textureUnit_, sampler_);
 
     D3DXMATRIX viewProjection;
     D3DXMatrixMultiply(&viewProjection, &view_, &projection_);
@@ -372,13 +372,13 @@ void SpriteBatch::DrawOrdered(const D3DX10_SPRITE* sprites, UINT stride) {
             d3d10::GLTexture texture = d3d10::GLTextureOf(view ? view : white_.get());
             // Only two-dimensional textures can be shown; other views are skipped.
             if (texture.target == GL_TEXTURE_2D) {
-                glBindTextureUnit(textureUnit_, texture.name);
+                gl.BindTexture(textureUnit_, texture.name);
                 device->Draw(6 * (runEnd - runStart), 6 * runStart);
             }
             runStart = runEnd;
         }
     }
-    glBindTextureUnit(textureUnit_, 0);
+    gl.BindTexture(textureUnit_, 0);
 }
 
 }  // namespace platform::font
