@@ -5,6 +5,8 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "platform/core/diagnostics.h"
+
 namespace platform::d3d9 {
 
 Mesh::Mesh(IDirect3DDevice9* device, DWORD options, MeshContents contents)
@@ -25,14 +27,14 @@ Mesh::Mesh(IDirect3DDevice9* device, DWORD options, MeshContents contents)
 }
 
 HRESULT Mesh::GetDevice(IDirect3DDevice9** device) {
-    if (!device) return D3DERR_INVALIDCALL;
+    if (!device) return Refuse(D3DERR_INVALIDCALL, "ID3DXMesh::GetDevice: ppDevice is null");
     *device = device_.get();
     if (*device) (*device)->AddRef();
     return S_OK;
 }
 
 HRESULT Mesh::GetDeclaration(D3DVERTEXELEMENT9 declaration[MAX_FVF_DECL_SIZE]) {
-    if (!declaration) return D3DERR_INVALIDCALL;
+    if (!declaration) return Refuse(D3DERR_INVALIDCALL, "ID3DXMesh::GetDeclaration: Declaration is null");
     std::size_t n = std::min<std::size_t>(declaration_.size(), MAX_FVF_DECL_SIZE);
     std::copy_n(declaration_.begin(), n, declaration);
     return S_OK;
@@ -40,53 +42,56 @@ HRESULT Mesh::GetDeclaration(D3DVERTEXELEMENT9 declaration[MAX_FVF_DECL_SIZE]) {
 
 // Locks hand out the system-memory copy itself; the counts only catch unbalanced unlocks.
 HRESULT Mesh::LockVertexBuffer(DWORD, LPVOID* data) {
-    if (!data) return D3DERR_INVALIDCALL;
+    if (!data) return Refuse(D3DERR_INVALIDCALL, "ID3DXMesh::LockVertexBuffer: ppData is null");
     *data = vertices_.data();
     ++vertexLocks_;
     return S_OK;
 }
 
 HRESULT Mesh::UnlockVertexBuffer() {
-    if (vertexLocks_ == 0) return D3DERR_INVALIDCALL;
+    if (vertexLocks_ == 0) return Refuse(D3DERR_INVALIDCALL, "ID3DXMesh::UnlockVertexBuffer: the buffer is not locked");
     --vertexLocks_;
     return S_OK;
 }
 
 HRESULT Mesh::LockIndexBuffer(DWORD, LPVOID* data) {
-    if (!data) return D3DERR_INVALIDCALL;
+    if (!data) return Refuse(D3DERR_INVALIDCALL, "ID3DXMesh::LockIndexBuffer: ppData is null");
     *data = (options_ & D3DXMESH_32BIT) ? static_cast<void*>(indices32_.data()) : indices16_.data();
     ++indexLocks_;
     return S_OK;
 }
 
 HRESULT Mesh::UnlockIndexBuffer() {
-    if (indexLocks_ == 0) return D3DERR_INVALIDCALL;
+    if (indexLocks_ == 0) return Refuse(D3DERR_INVALIDCALL, "ID3DXMesh::UnlockIndexBuffer: the buffer is not locked");
     --indexLocks_;
     return S_OK;
 }
 
 HRESULT Mesh::LockAttributeBuffer(DWORD, DWORD** data) {
-    if (!data) return D3DERR_INVALIDCALL;
+    if (!data) return Refuse(D3DERR_INVALIDCALL, "ID3DXMesh::LockAttributeBuffer: ppData is null");
     *data = attributes_.data();
     ++attributeLocks_;
     return S_OK;
 }
 
 HRESULT Mesh::UnlockAttributeBuffer() {
-    if (attributeLocks_ == 0) return D3DERR_INVALIDCALL;
+    if (attributeLocks_ == 0)
+        return Refuse(D3DERR_INVALIDCALL, "ID3DXMesh::UnlockAttributeBuffer: the buffer is not locked");
     --attributeLocks_;
     return S_OK;
 }
 
 HRESULT Mesh::GetAttributeTable(D3DXATTRIBUTERANGE* table, DWORD* tableSize) {
-    if (!tableSize) return D3DERR_INVALIDCALL;
+    if (!tableSize) return Refuse(D3DERR_INVALIDCALL, "ID3DXMesh::GetAttributeTable: pAttribTableSize is null");
     if (table) std::copy(ranges_.begin(), ranges_.end(), table);
     *tableSize = static_cast<DWORD>(ranges_.size());
     return S_OK;
 }
 
 HRESULT Mesh::GenerateAdjacency(FLOAT epsilon, DWORD* adjacency) {
-    if (!adjacency || epsilon < 0) return D3DERR_INVALIDCALL;
+    if (!adjacency) return Refuse(D3DERR_INVALIDCALL, "ID3DXMesh::GenerateAdjacency: pAdjacency is null");
+    if (epsilon < 0)
+        return Refuse(D3DERR_INVALIDCALL, "ID3DXMesh::GenerateAdjacency: Epsilon %g is negative", double(epsilon));
     std::vector<DWORD> result = Adjacency(epsilon);
     std::copy(result.begin(), result.end(), adjacency);
     return S_OK;

@@ -12,7 +12,7 @@ void* Factory::Query(REFIID riid) {
 
 HRESULT Factory::GetParent(REFIID, void** parent) {
     if (parent) *parent = nullptr;
-    return E_NOINTERFACE;  // the factory is the root
+    return Refuse(E_NOINTERFACE, "IDXGIFactory::GetParent: the factory has no parent");
 }
 
 HRESULT Factory::EnumAdapters(UINT index, IDXGIAdapter** adapter) {

@@ -101,7 +101,8 @@ void* SwapChain::Query(REFIID riid) {
 
 HRESULT SwapChain::GetParent(REFIID, void** parent) {
     if (parent) *parent = nullptr;
-    return E_NOINTERFACE;  // made together with its device, without a factory the caller could see
+    // Made together with its device, without a factory the caller could see.
+    return Refuse(E_NOINTERFACE, "IDXGISwapChain::GetParent: a swap chain made with its device has no factory");
 }
 
 HRESULT SwapChain::Present(UINT syncInterval, UINT flags) {

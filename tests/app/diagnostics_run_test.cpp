@@ -2,6 +2,7 @@
 // names the file and what is wrong with it, everything else it prints stays as it was, and it still runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -57,24 +58,39 @@ struct BrokenData {
 
 class DiagnosticsRun : public testing::TestWithParam<BrokenData> {};
 
+// The reasons of a debug run, and the rest of its standard error.
+void Split(const std::string& err, std::vector<std::string>& reasons, std::vector<std::string>& rest) {
+    for (const std::string& line : Lines(err)) (line.rfind("platform: ", 0) == 0 ? reasons : rest).push_back(line);
+}
+
 TEST_P(DiagnosticsRun, OneLineNamesTheFileAndNothingElseChanges) {
     TemporaryDirectory dir("diagnostics-run");
     for (const auto& entry : fs::directory_iterator(kDataDir))
         fs::copy_file(entry.path(), dir.path() / entry.path().filename());
+    // The intact data's own reasons (the system asks for an adjacency it does not keep) are the baseline.
+    Outcome intact = RunDemo(dir.path(), true);
     GetParam().breakIt(fs::path(dir.path()));
-
     Outcome quiet = RunDemo(dir.path(), false);
     Outcome told = RunDemo(dir.path(), true);
-    for (const Outcome* o : {&quiet, &told}) {
+    for (const Outcome* o : {&intact, &quiet, &told}) {
         EXPECT_EQ(o->exitCode, 0) << o->err;
         EXPECT_EQ(Stat(o->out, "frames"), "3") << "the program still presents its frames\n" << o->out;
         EXPECT_EQ(Stat(o->out, "live objects"), "0") << o->out;
     }
-    std::vector<std::string> added, kept;
-    for (const std::string& line : Lines(told.err)) (line.rfind("platform: ", 0) == 0 ? added : kept).push_back(line);
+    std::vector<std::string> baseline, reasons, rest, ignored;
+    Split(intact.err, baseline, ignored);
+    Split(told.err, reasons, rest);
+    std::vector<std::string> added;
+    for (const std::string& line : reasons) {
+        auto known = std::find(baseline.begin(), baseline.end(), line);
+        if (known != baseline.end())
+            baseline.erase(known);
+        else
+            added.push_back(line);
+    }
     ASSERT_EQ(added.size(), 1u) << told.err;
     EXPECT_TRUE(std::regex_match(added[0], std::regex(GetParam().line))) << added[0];
-    EXPECT_EQ(kept, Lines(quiet.err)) << "the system's own output changed";
+    EXPECT_EQ(rest, Lines(quiet.err)) << "the system's own output changed";
     EXPECT_EQ(quiet.err.find("platform: "), std::string::npos) << quiet.err;
 }
 

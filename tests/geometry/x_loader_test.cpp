@@ -262,7 +262,9 @@ TEST_F(XLoader, GenerateAdjacencyNeedsAnOutput) {
     ASSERT_EQ(D3DXLoadMeshFromXA((kFixtures + "cube.x").c_str(), D3DXMESH_SYSTEMMEM, device, nullptr, nullptr, nullptr,
                                  nullptr, &mesh),
               S_OK);
-    EXPECT_EQ(mesh->GenerateAdjacency(0.001f, nullptr), D3DERR_INVALIDCALL);
+    testsupport::ForgetReasons();
+    EXPECT_TRUE(testsupport::Refused(mesh->GenerateAdjacency(0.001f, nullptr), D3DERR_INVALIDCALL,
+                                     "ID3DXMesh::GenerateAdjacency: pAdjacency is null"));
     std::vector<DWORD> adjacency(36, 7);
     EXPECT_EQ(mesh->GenerateAdjacency(0.001f, adjacency.data()), S_OK);
     EXPECT_EQ(std::count(adjacency.begin(), adjacency.end(), 0xFFFFFFFFu), 0);
@@ -580,7 +582,9 @@ TEST_F(XLoader, NullReferenceDeviceChecksItsParameters) {
     EXPECT_EQ(mode.Format, D3DFMT_X8R8G8B8);
     EXPECT_EQ(mode.Width, 800u) << "no window system in this process";
     EXPECT_EQ(mode.Height, 600u);
-    EXPECT_EQ(d3d->GetAdapterDisplayMode(1, &mode), D3DERR_INVALIDCALL);
+    testsupport::ForgetReasons();
+    EXPECT_TRUE(testsupport::Refused(d3d->GetAdapterDisplayMode(1, &mode), D3DERR_INVALIDCALL,
+                                     "IDirect3D9::GetAdapterDisplayMode: Adapter 1: only adapter 0 exists"));
 
     auto good = [] {
         D3DPRESENT_PARAMETERS pp{};
@@ -599,38 +603,50 @@ TEST_F(XLoader, NullReferenceDeviceChecksItsParameters) {
         DWORD flags;
         void (*change)(D3DPRESENT_PARAMETERS&);
         HRESULT expected;
+        const char* reason = "";  // after "IDirect3D9::CreateDevice: "
     };
     const DWORD hw = D3DCREATE_HARDWARE_VERTEXPROCESSING;
     const Row rows[] = {
         {"the loader's parameters", 0, D3DDEVTYPE_NULLREF, hw, [](D3DPRESENT_PARAMETERS&) {}, S_OK},
-        {"hardware device", 0, D3DDEVTYPE_HAL, hw, [](D3DPRESENT_PARAMETERS&) {}, D3DERR_NOTAVAILABLE},
-        {"second adapter", 1, D3DDEVTYPE_NULLREF, hw, [](D3DPRESENT_PARAMETERS&) {}, D3DERR_INVALIDCALL},
-        {"no vertex processing", 0, D3DDEVTYPE_NULLREF, 0, [](D3DPRESENT_PARAMETERS&) {}, D3DERR_INVALIDCALL},
+        {"hardware device", 0, D3DDEVTYPE_HAL, hw, [](D3DPRESENT_PARAMETERS&) {}, D3DERR_NOTAVAILABLE,
+         "DeviceType 1: only the null-reference device (NULLREF) exists"},
+        {"second adapter", 1, D3DDEVTYPE_NULLREF, hw, [](D3DPRESENT_PARAMETERS&) {}, D3DERR_INVALIDCALL,
+         "Adapter 1: only adapter 0 exists"},
+        {"no vertex processing", 0, D3DDEVTYPE_NULLREF, 0, [](D3DPRESENT_PARAMETERS&) {}, D3DERR_INVALIDCALL,
+         "BehaviorFlags 0x0: exactly one of SOFTWARE, HARDWARE and MIXED vertex processing is needed"},
         {"two kinds of vertex processing", 0, D3DDEVTYPE_NULLREF, hw | D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-         [](D3DPRESENT_PARAMETERS&) {}, D3DERR_INVALIDCALL},
+         [](D3DPRESENT_PARAMETERS&) {}, D3DERR_INVALIDCALL, "BehaviorFlags 0x60: exactly one of"},
         {"unknown swap effect", 0, D3DDEVTYPE_NULLREF, hw,
-         [](D3DPRESENT_PARAMETERS& pp) { pp.SwapEffect = D3DSWAPEFFECT(9); }, D3DERR_INVALIDCALL},
+         [](D3DPRESENT_PARAMETERS& pp) { pp.SwapEffect = D3DSWAPEFFECT(9); }, D3DERR_INVALIDCALL,
+         "SwapEffect 9 is not DISCARD, FLIP or COPY"},
         {"copy with two back buffers", 0, D3DDEVTYPE_NULLREF, hw,
-         [](D3DPRESENT_PARAMETERS& pp) { pp.BackBufferCount = 2; }, D3DERR_INVALIDCALL},
+         [](D3DPRESENT_PARAMETERS& pp) { pp.BackBufferCount = 2; }, D3DERR_INVALIDCALL,
+         "SwapEffect COPY takes one back buffer (BackBufferCount 2)"},
         {"refresh rate in a window", 0, D3DDEVTYPE_NULLREF, hw,
-         [](D3DPRESENT_PARAMETERS& pp) { pp.FullScreen_RefreshRateInHz = 60; }, D3DERR_INVALIDCALL},
+         [](D3DPRESENT_PARAMETERS& pp) { pp.FullScreen_RefreshRateInHz = 60; }, D3DERR_INVALIDCALL,
+         "FullScreen_RefreshRateInHz 60 must be 0 when Windowed"},
         {"depth buffer of a colour format", 0, D3DDEVTYPE_NULLREF, hw,
          [](D3DPRESENT_PARAMETERS& pp) {
              pp.EnableAutoDepthStencil = TRUE;
              pp.AutoDepthStencilFormat = D3DFMT_X8R8G8B8;
          },
-         D3DERR_INVALIDCALL},
+         D3DERR_INVALIDCALL, "AutoDepthStencilFormat 22 is not a depth format"},
         {"back buffer of an index format", 0, D3DDEVTYPE_NULLREF, hw,
-         [](D3DPRESENT_PARAMETERS& pp) { pp.BackBufferFormat = D3DFMT_INDEX16; }, D3DERR_INVALIDCALL},
+         [](D3DPRESENT_PARAMETERS& pp) { pp.BackBufferFormat = D3DFMT_INDEX16; }, D3DERR_INVALIDCALL,
+         "BackBufferFormat 101 is not a back-buffer format"},
         {"multisampling with copy", 0, D3DDEVTYPE_NULLREF, hw,
-         [](D3DPRESENT_PARAMETERS& pp) { pp.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES; }, D3DERR_INVALIDCALL},
+         [](D3DPRESENT_PARAMETERS& pp) { pp.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES; }, D3DERR_INVALIDCALL,
+         "MultiSampleType 4 needs SwapEffect DISCARD"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         D3DPRESENT_PARAMETERS pp = good();
         row.change(pp);
         IDirect3DDevice9* device = reinterpret_cast<IDirect3DDevice9*>(1);
-        EXPECT_EQ(d3d->CreateDevice(row.adapter, row.type, nullptr, row.flags, &pp, &device), row.expected);
+        testsupport::ForgetReasons();
+        EXPECT_TRUE(testsupport::Refused(d3d->CreateDevice(row.adapter, row.type, nullptr, row.flags, &pp, &device),
+                                         row.expected,
+                                         *row.reason ? std::string("IDirect3D9::CreateDevice: ") + row.reason : ""));
         if (row.expected == S_OK) {
             ASSERT_NE(device, nullptr);
             D3DDEVICE_CREATION_PARAMETERS cp{};

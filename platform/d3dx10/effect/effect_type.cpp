@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/core/diagnostics.h"
+
 namespace platform::effect {
 
 std::uint32_t PackedSize(const TypeLayout& type) {
@@ -26,7 +28,8 @@ EffectType* EffectType::Invalid() {
 }
 
 HRESULT EffectType::GetDesc(D3D10_EFFECT_TYPE_DESC* desc) {
-    if (!layout_ || !desc) return E_FAIL;
+    if (!layout_) return Refuse(E_FAIL, "ID3D10EffectType::GetDesc: the type is invalid (of an invalid variable)");
+    if (!desc) return Refuse(E_FAIL, "ID3D10EffectType::GetDesc: pDesc is null");
     const TypeLayout& t = *layout_;
     const TypeLayout& one = t.element ? *t.element : t;
     *desc = {};
