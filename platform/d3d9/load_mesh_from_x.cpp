@@ -6,6 +6,7 @@
 
 #include "platform/core/diagnostics.h"
 #include "platform/core/file_read.h"
+#include "platform/core/startup_trace.h"
 #include "platform/d3d9/d3dx_buffer.h"
 #include "platform/d3d9/d3dx_mesh.h"
 #include "platform/d3d9/x_load.h"
@@ -111,6 +112,7 @@ HRESULT D3DXLoadMeshFromXA(LPCSTR fileName, DWORD options, IDirect3DDevice9* dev
         if (numMaterials) *numMaterials = static_cast<DWORD>(xMaterials.size());
         *mesh = result.Detach();
         lastError.clear();
+        platform::TraceStartup("mesh", fileName);
         return S_OK;
     } catch (const XFileError& e) {
         return Fail(D3DXERR_INVALIDDATA, fileName, e.what());

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/diagnostics.h"
+#include "platform/core/startup_trace.h"
 #include "platform/gl/context.h"
 #include "platform/gl/state_cache.h"
 #include "platform/testing.h"
@@ -134,6 +135,7 @@ HRESULT SwapChain::Present(UINT syncInterval, UINT flags) {
     }
     const unsigned long long serial = win32::NextPresentSerial();
     fences_.Presented(serial);
+    if (serial == 1) TraceFirstPresent();
     win32::NotifyPresent(Frame(window, buffer, serial));
     fences_.Poll();
     return S_OK;
@@ -266,5 +268,6 @@ HRESULT D3D10CreateDeviceAndSwapChain(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE d
     if (!desc.Windowed) chain->SetFullscreenState(TRUE, nullptr);
     *swapChain = chain;
     *device = created;
+    platform::TraceStartup("device and swap chain");
     return S_OK;
 }

@@ -1,4 +1,5 @@
 #include "platform/gl/context.h"
+#include "platform/core/startup_trace.h"
 
 #include "platform/gl/state_cache.h"
 
@@ -286,6 +287,7 @@ bool CreateContext(void* sdlWindow, std::string* error) {
                               : CreateHeadless(&reason);
     if (made) {
         ConfigureContext();
+        TraceStartup("GL context");
         return true;
     }
     // Said once: without a context nothing draws, and later attempts fail the same way.
@@ -382,8 +384,17 @@ ContextInfo DescribeCurrent(bool own) {
     return described;
 }
 
-// Opens a short-lived context on each EGL device to ask for its renderer.
-std::vector<ContextInfo> DescribeEglDevices() {
+// True when the EGL device is Mesa's software renderer, which a software context of our own already is:
+// the device would answer with our own renderer, and a context made only to ask costs tens of ms.
+bool IsOwnSoftwareDevice(EGLDeviceEXT device, const ContextInfo& own) {
+    if (!IsSoftwareRenderer(own.renderer) || !HasClientExtension("EGL_EXT_device_query")) return false;
+    const char* extensions = eglQueryDeviceStringEXT(device, EGL_EXTENSIONS);
+    return extensions && std::strstr(extensions, "EGL_MESA_device_software") != nullptr;
+}
+
+// Opens a short-lived context on each EGL device to ask for its renderer; the device that is our own
+// software renderer answers with `own` without one.
+std::vector<ContextInfo> DescribeEglDevices(const ContextInfo& own) {
     std::vector<ContextInfo> found;
     if (!HasClientExtension("EGL_EXT_device_enumeration") || !HasClientExtension("EGL_EXT_platform_device"))
         return found;
@@ -394,6 +405,10 @@ std::vector<ContextInfo> DescribeEglDevices() {
         EGL_CONTEXT_MAJOR_VERSION,           4,       EGL_CONTEXT_MINOR_VERSION, 5, EGL_CONTEXT_OPENGL_PROFILE_MASK,
         EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
     for (EGLint i = 0; i < count; ++i) {
+        if (IsOwnSoftwareDevice(devices[i], own)) {
+            found.push_back(own);
+            continue;
+        }
         EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_DEVICE_EXT, devices[i], nullptr);
         if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) continue;
         if (epoxy_has_egl_extension(display, "EGL_KHR_surfaceless_context") &&
@@ -428,7 +443,7 @@ const std::vector<ContextInfo>& Renderers() {
     enumerated = true;
     const ContextInfo own = Info();
     if (!own.renderer.empty()) renderers.push_back(own);
-    std::vector<ContextInfo> devices = DescribeEglDevices();
+    std::vector<ContextInfo> devices = DescribeEglDevices(own);
     MakeCurrentAgain();
     bool ownSkipped = false;
     for (auto& device : devices) {
@@ -439,6 +454,7 @@ const std::vector<ContextInfo>& Renderers() {
         }
         renderers.push_back(std::move(device));
     }
+    TraceStartup("GL renderers of the adapters");
     return renderers;
 }
 

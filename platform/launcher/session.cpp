@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/core/diagnostics.h"
+#include "platform/core/startup_trace.h"
 #include "platform/testing.h"
 #include "platform/win32/backend.h"
 #include "platform/win32/utf8.h"
@@ -45,8 +46,7 @@ struct Session {
     unsigned presented = 0;
     std::size_t nextKey = 0;
     std::size_t nextResize = 0;
-    Clock::time_point launched{};  // when the launcher began
-    double startupMs = 0;          // from then to the first present
+    double startupMs = 0;  // from the start of the process to the first present
     Clock::time_point started{};
     bool loopStarted = false;
     Clock::time_point frameStart{};  // when the work of the next frame began
@@ -114,7 +114,7 @@ void ReadFrame(const platform::win32::PresentedFrame& frame) {
 void OnPresent(const platform::win32::PresentedFrame& frame) {
     const Options& o = *session.options;
     ++session.presented;
-    if (session.presented == 1) session.startupMs = Ms(Clock::now() - session.launched);
+    if (session.presented == 1) session.startupMs = Ms(Clock::now() - platform::ProcessStart());
     if (o.stats || !o.statsCsv.empty()) {
         Session::FrameTimes times;
         times.serial = frame.serial;
@@ -269,7 +269,6 @@ void InstallSignalHandlers() {
 }  // namespace
 
 int Run(const Options& options) {
-    session.launched = Clock::now();
     session.options = &options;
     // Room for the frame times up front (within reason: a huge --frames must not reserve gigabytes).
     if (options.frames && (options.stats || !options.statsCsv.empty()))

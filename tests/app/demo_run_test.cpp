@@ -126,6 +126,39 @@ TEST(DemoRun, StatsCsvHasARowPerFrameDoneAfterItsPresentAndStatsLeaveOutTheWarmU
     EXPECT_NE(full.err.find("stats-csv: cannot write /dev/full"), std::string::npos) << full.err;
 }
 
+// The start-up trace names every phase once, in the order the program starts, each ending later than
+// the one before, and ends with the first present; the statistics give the same total.
+TEST(DemoRun, StartupTraceNamesEveryPhaseInOrderUpToTheFirstPresent) {
+    Outcome o =
+        RunProgram(Demo({"--headless", "--frames", "3", "--stats"}), kDataDir, 120, {{"PLATFORM_TRACE_STARTUP", "1"}});
+    ExpectCleanEnd(o);
+    const std::vector<std::string> phases = {"GL context",
+                                             "GL renderers of the adapters",
+                                             "device and swap chain",
+                                             "font",
+                                             "effect Shader.fx",
+                                             "mesh room.x",
+                                             "image floor.png",
+                                             "mesh teapot.x",
+                                             "first present"};
+    std::size_t from = 0;
+    double previousAt = 0, at = 0;
+    for (const std::string& phase : phases) {
+        std::smatch m;
+        const std::string rest = o.err.substr(from);
+        ASSERT_TRUE(
+            std::regex_search(rest, m, std::regex("startup: " + phase + "[^:\n]*: [0-9.]+ ms \\(at ([0-9.]+) ms\\)")))
+            << phase << " missing or out of order in\n"
+            << o.err;
+        at = std::stod(m[1]);
+        EXPECT_GE(at, previousAt) << phase;
+        previousAt = at;
+        from += std::size_t(m.position(0) + m.length(0));
+    }
+    EXPECT_EQ(o.err.find("startup:", from), std::string::npos) << "traced after the first present:\n" << o.err;
+    EXPECT_NEAR(std::stod(Stat(o.out, "start-up ms to first present")), at, 1.0) << o.out;
+}
+
 TEST(DemoRun, ClockMakesRunsRepeatableAndDrivesTheFrameRate) {
     TemporaryDirectory dir("clock");
     auto shoot = [&](const std::string& clock, const std::string& name) {

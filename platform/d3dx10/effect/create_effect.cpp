@@ -1,6 +1,7 @@
 // D3DX10CreateEffectFromFileA and FromMemory: read the source, build it on the CPU, then make its GL
 // objects. Effect pools are refused (see RefusePool).
 #include "platform/d3dx10/effect/create_effect.h"
+#include "platform/core/startup_trace.h"
 
 #include <cstring>
 
@@ -155,7 +156,9 @@ HRESULT D3DX10CreateEffectFromFileA(LPCSTR pFileName, const D3D10_SHADER_MACRO* 
     r.fxFlags = FXFlags;
     r.device = pDevice;
     r.pool = pEffectPool;
-    return Finish(platform::effect::CreateEffect(r, ppEffect, ppErrors), pHResult);
+    const HRESULT hr = Finish(platform::effect::CreateEffect(r, ppEffect, ppErrors), pHResult);
+    platform::TraceStartup("effect", pFileName);
+    return hr;
 }
 
 HRESULT D3DX10CreateEffectFromMemory(LPCVOID pData, SIZE_T DataLength, LPCSTR pSrcFileName,

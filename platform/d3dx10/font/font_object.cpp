@@ -1,4 +1,5 @@
 #include "platform/d3dx10/font/font_object.h"
+#include "platform/core/startup_trace.h"
 
 #include <algorithm>
 #include <cstring>
@@ -308,6 +309,7 @@ HRESULT D3DX10CreateFontA(ID3D10Device* device, INT height, UINT width, UINT wei
         // The device's refusals while the font is made (its glyph atlas) name the font.
         platform::DiagnosticContext context(std::string(call) + ": '" + face + "'");
         *font = new platform::font::FontObject(device, desc);
+        platform::TraceStartup("font", faceName);
         return S_OK;
     } catch (const std::bad_alloc&) {
         return Refuse(E_OUTOFMEMORY, "%s: '%s': out of memory", call, face.c_str());

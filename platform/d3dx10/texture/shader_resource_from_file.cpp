@@ -5,6 +5,7 @@
 #include "platform/core/diagnostics.h"
 #include "platform/core/file_read.h"
 #include "platform/core/object.h"
+#include "platform/core/startup_trace.h"
 #include "platform/d3d10/formats.h"
 #include "platform/d3dx10/texture/image_decoder.h"
 
@@ -135,6 +136,7 @@ HRESULT D3DX10CreateShaderResourceViewFromFileA(ID3D10Device* pDevice, LPCSTR pS
         hr = platform::Refuse(E_OUTOFMEMORY, "%s: '%s': out of memory", call, pSrcFile);
     }
     if (FAILED(hr)) return finish(hr);
+    platform::TraceStartup("image", pSrcFile);
     // Asked only to check that the file loads: nothing is kept.
     if (!ppShaderResourceView) {
         if (view) view->Release();
