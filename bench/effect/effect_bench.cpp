@@ -6,14 +6,19 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "bench/support/allocation_counter.h"
 #include "bench/support/console_reporter.h"
 #include "platform/d3d10/backend.h"
 #include "platform/d3dx10.h"
+#include "platform/d3dx10/effect/effect_cache.h"
 #include "platform/d3dx10/effect/front_end.h"
 #include "platform/d3dx10/effect/gl_program.h"
 #include "platform/d3dx10/effect/glsl_emitter.h"
@@ -143,6 +148,8 @@ void BuildGlLink(benchmark::State& state) {
 }
 
 void BuildWholeEffect(benchmark::State& state) {
+    // The whole build from source: the compiled-effect cache is off.
+    setenv("PLATFORM_EFFECT_CACHE", "0", 1);
     for (auto _ : state) {
         ID3D10Effect* effect = nullptr;
         D3DX10CreateEffectFromFileA(kPath.c_str(), nullptr, nullptr, "fx_4_0", D3D10_SHADER_ENABLE_STRICTNESS, 0,
@@ -154,6 +161,29 @@ void BuildWholeEffect(benchmark::State& state) {
         effect->Release();
         glFinish();
     }
+    unsetenv("PLATFORM_EFFECT_CACHE");
+}
+
+// The same build from a warm compiled-effect cache (in a folder of the benchmark's own): the front
+// end runs, glslang and SPIRV-Cross do not, and the passes' programs come from their GL binaries.
+void BuildWholeEffectWarm(benchmark::State& state) {
+    unsetenv("PLATFORM_EFFECT_CACHE");
+    auto build = [] {
+        ID3D10Effect* effect = nullptr;
+        D3DX10CreateEffectFromFileA(kPath.c_str(), nullptr, nullptr, "fx_4_0", D3D10_SHADER_ENABLE_STRICTNESS, 0,
+                                    Device(), nullptr, nullptr, &effect, nullptr, nullptr);
+        if (effect) effect->Release();
+        glFinish();
+        return effect != nullptr;
+    };
+    if (!build()) state.SkipWithError("the effect does not build");
+    auto before = EffectCacheStatistics();
+    for (auto _ : state) build();
+    auto after = EffectCacheStatistics();
+    state.counters["cache hits/iter"] =
+        benchmark::Counter(static_cast<double>(after.hits - before.hits) / static_cast<double>(state.iterations()));
+    state.counters["binaries/iter"] = benchmark::Counter(
+        static_cast<double>(after.binariesLoaded - before.binariesLoaded) / static_cast<double>(state.iterations()));
 }
 
 // A 64 x 64 target with the triangle's vertex buffer, drawn through pass 2 of the effect.
@@ -323,6 +353,7 @@ BENCHMARK(BuildGlslang)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildSpirvCross)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildGlLink)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildWholeEffect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildWholeEffectWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareGLDraw)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BareGLDrawOneMatrixChanged)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(ApplyAndDrawUnchanged)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -353,10 +384,11 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        auto whole = times_["BuildWholeEffect"];
+        // The whole build runs on the compiler's thread of its own: its CPU time is not the caller's.
+        auto whole = realTimes_["BuildWholeEffect"];
         auto whole_us = whole * 1000.0;  // the whole build is reported in milliseconds
         if (whole > 0) {
-            std::printf("build stages as a share of the whole build (CPU time):\n");
+            std::printf("build stages (CPU time) as a share of the whole build (wall time):\n");
             const std::pair<const char*, double> stages[] = {{"BuildPreprocess", 1.0},
                                                              {"BuildFrontEnd", 1.0},
                                                              {"BuildGlslang", 1000.0},
@@ -365,6 +397,10 @@ public:
             for (const auto& [name, toMicroseconds] : stages) {
                 std::printf("  %-16s %6.1f%%\n", name, 100.0 * times_[name] * toMicroseconds / whole_us);
             }
+        }
+        if (whole > 0 && realTimes_["BuildWholeEffectWarm"] > 0) {
+            std::printf("whole build, warm cache / cache off (wall time): %.3f\n",
+                        realTimes_["BuildWholeEffectWarm"] / whole);
         }
         double bare = times_["BareGLDraw"];
         if (bare > 0) {
@@ -390,9 +426,15 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The warm build's cache lives in a folder of this run's own, never the user's.
+    std::filesystem::path cache =
+        std::filesystem::temp_directory_path() / ("bench_effect_cache." + std::to_string(getpid()));
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(cache, ignored);
     return reporter.Allocated() ? 1 : 0;
 }
