@@ -14,8 +14,7 @@ namespace platform::win32 {
 namespace {
 
 struct Icon {
-    bool hasImage = false;
-    IconImage image;
+    std::vector<IconImage> images;  // largest first; empty for the stock icons
 };
 
 struct Cursor {
@@ -36,17 +35,24 @@ Icon* ProgramIcon() {
     static std::once_flag once;
     static Icon* icon = nullptr;
     std::call_once(once, [] {
-        if (kEmbeddedIconPngSize == 0) return;
-        int w = 0, h = 0, channels = 0;
-        unsigned char* pixels =
-            stbi_load_from_memory(kEmbeddedIconPng, static_cast<int>(kEmbeddedIconPngSize), &w, &h, &channels, 4);
-        if (!pixels) return;
-        icon = new Icon;
-        icon->hasImage = true;
-        icon->image.width = w;
-        icon->image.height = h;
-        icon->image.rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
-        stbi_image_free(pixels);
+        auto* made = new Icon;
+        for (unsigned i = 0; i < kEmbeddedIconCount; ++i) {
+            int w = 0, h = 0, channels = 0;
+            unsigned char* pixels = stbi_load_from_memory(
+                kEmbeddedIcons[i].bytes, static_cast<int>(kEmbeddedIcons[i].size), &w, &h, &channels, 4);
+            if (!pixels) continue;
+            IconImage image;
+            image.width = w;
+            image.height = h;
+            image.rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
+            stbi_image_free(pixels);
+            made->images.push_back(std::move(image));
+        }
+        if (made->images.empty()) {
+            delete made;
+            return;
+        }
+        icon = made;
     });
     return icon;
 }
@@ -57,9 +63,9 @@ Cursor otherStockCursor;
 
 }  // namespace
 
-const IconImage* IconImageOf(HICON handle) {
+const std::vector<IconImage>* IconImagesOf(HICON handle) {
     const Icon* icon = reinterpret_cast<const Icon*>(handle);
-    return icon && icon->hasImage ? &icon->image : nullptr;
+    return icon && !icon->images.empty() ? &icon->images : nullptr;
 }
 
 bool IsArrowCursor(HCURSOR cursor) { return reinterpret_cast<const Cursor*>(cursor) == &arrowCursor; }

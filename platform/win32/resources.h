@@ -16,12 +16,16 @@ struct IconImage {
     std::vector<unsigned char> rgba;  // rows top-down
 };
 
-// The picture of an icon, or null for icons without one (the system's stock icons).
-const IconImage* IconImageOf(HICON icon);
+// The pictures of an icon, largest first, or null for icons without any (the system's stock icons).
+const std::vector<IconImage>* IconImagesOf(HICON icon);
 bool IsArrowCursor(HCURSOR cursor);
 
-// The PNG embedded in the program at build time (empty when the build had none).
-extern const unsigned char kEmbeddedIconPng[];
-extern const unsigned kEmbeddedIconPngSize;
+// The PNGs of the program's icon set embedded at build time, largest first (none when the build had none).
+struct EmbeddedPng {
+    const unsigned char* bytes;
+    unsigned size;
+};
+extern const EmbeddedPng kEmbeddedIcons[];
+extern const unsigned kEmbeddedIconCount;
 
 }  // namespace platform::win32

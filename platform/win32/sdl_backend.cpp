@@ -1,6 +1,8 @@
 // SDL2 windows: real windows on a display, their events turned into the system's messages.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -37,7 +39,7 @@ public:
         SDL_Window* sdl = SDL_CreateWindow(ToUtf8(window.title).c_str(), sdlX, sdlY, std::max(1, window.clientWidth),
                                            std::max(1, window.clientHeight), flags);
         if (!sdl) return false;
-        if (const IconImage* icon = IconImageOf(window.icon)) SetIcon(sdl, *icon);
+        if (const std::vector<IconImage>* icons = IconImagesOf(window.icon)) SetIcon(sdl, *icons);
         if (IsArrowCursor(window.cursor)) SDL_SetCursor(arrow_);
         window.sdlWindow = sdl;
         windows_[SDL_GetWindowID(sdl)] = Entry{window.handle, false};
@@ -121,13 +123,54 @@ private:
         bool frameApplied;  // the window manager has told its frame and the client size follows it
     };
 
-    static void SetIcon(SDL_Window* sdl, const IconImage& icon) {
+    // The whole set goes to the window manager, which picks the size it shows (title bar, task list,
+    // switcher): on X11 as _NET_WM_ICON, which holds any number of images where SDL gives it one. Other
+    // window systems get the largest image through SDL.
+    static void SetIcon(SDL_Window* sdl, const std::vector<IconImage>& icons) {
+        if (SetX11Icons(sdl, icons)) return;
+        const IconImage& icon = icons.front();
         SDL_Surface* surface =
             SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(icon.rgba.data()), icon.width, icon.height,
                                                32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
         if (!surface) return;
         SDL_SetWindowIcon(sdl, surface);
         SDL_FreeSurface(surface);
+    }
+
+    // Xlib is SDL's, loaded by SDL itself on X11; the three calls needed come from it by name, so the
+    // layer does not link the X libraries.
+    static bool SetX11Icons(SDL_Window* sdl, const std::vector<IconImage>& icons) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+        static void* xlib = SDL_LoadObject("libX11.so.6");
+        if (!xlib) return false;
+        using InternAtom = Atom (*)(Display*, const char*, Bool);
+        using ChangeProperty = int (*)(Display*, ::Window, Atom, Atom, int, int, const unsigned char*, int);
+        using Flush = int (*)(Display*);
+        auto internAtom = reinterpret_cast<InternAtom>(SDL_LoadFunction(xlib, "XInternAtom"));
+        auto changeProperty = reinterpret_cast<ChangeProperty>(SDL_LoadFunction(xlib, "XChangeProperty"));
+        auto flush = reinterpret_cast<Flush>(SDL_LoadFunction(xlib, "XFlush"));
+        if (!internAtom || !changeProperty || !flush) return false;
+        // Each image is its width, its height and its pixels as ARGB, one CARDINAL each; Xlib takes
+        // 32-bit properties as longs.
+        std::vector<long> data;
+        for (const IconImage& icon : icons) {
+            data.push_back(icon.width);
+            data.push_back(icon.height);
+            for (std::size_t i = 0; i < icon.rgba.size(); i += 4) {
+                const unsigned char* p = &icon.rgba[i];
+                data.push_back(long(std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 |
+                                    std::uint32_t(p[2])));
+            }
+        }
+        Display* display = info.info.x11.display;
+        const Atom netWmIcon = internAtom(display, "_NET_WM_ICON", False);
+        const Atom cardinal = internAtom(display, "CARDINAL", False);
+        changeProperty(display, info.info.x11.window, netWmIcon, cardinal, 32, PropModeReplace,
+                       reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
+        flush(display);
+        return true;
     }
 
     std::shared_ptr<Window> WindowOf(Uint32 id, Entry** entry = nullptr) {

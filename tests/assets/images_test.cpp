@@ -58,22 +58,28 @@ TEST(AssetImages, EveryRoomTextureIsAPowerOfTwoPngWithoutPureBlack) {
     EXPECT_GE(textured, 6u);
 }
 
-TEST(AssetImages, IconIs48PixelsWithTransparentCornersAndAnOpaqueMiddle) {
-    const std::string path = kData + "icon.png";
-    int width = 0, height = 0, channels = 0;
-    ASSERT_TRUE(stbi_info(path.c_str(), &width, &height, &channels)) << stbi_failure_reason();
-    EXPECT_EQ(width, 48);
-    EXPECT_EQ(height, 48);
-    EXPECT_EQ(channels, 4);
-    const Pixels icon = Load(path);
-    ASSERT_TRUE(icon.data);
-    for (auto [x, y] : {std::pair{0, 0}, {47, 0}, {0, 47}, {47, 47}}) EXPECT_EQ(icon.At(x, y)[3], 0) << x << "," << y;
-    EXPECT_EQ(icon.At(24, 24)[3], 255);
-    EXPECT_EQ(icon.At(24, 2)[3], 255);
-    // Enough contrast between the ball and the background to read at 16 pixels.
-    const unsigned char* ball = icon.At(24, 20);
-    const unsigned char* background = icon.At(4, 24);
-    EXPECT_GT(std::abs(int(ball[0]) + ball[1] + ball[2] - background[0] - background[1] - background[2]), 150);
+// The window icon is a set drawn at each size, so that a window manager never has to scale it.
+TEST(AssetImages, IconSetIs48And32And16PixelsWithTransparentCornersAndAnOpaqueMiddle) {
+    for (auto [file, size] : {std::pair{"icon.png", 48}, {"icon-32.png", 32}, {"icon-16.png", 16}}) {
+        const std::string path = kData + file;
+        int width = 0, height = 0, channels = 0;
+        ASSERT_TRUE(stbi_info(path.c_str(), &width, &height, &channels)) << file << ": " << stbi_failure_reason();
+        EXPECT_EQ(width, size) << file;
+        EXPECT_EQ(height, size) << file;
+        EXPECT_EQ(channels, 4) << file;
+        const Pixels icon = Load(path);
+        ASSERT_TRUE(icon.data) << file;
+        const int last = size - 1, middle = size / 2;
+        for (auto [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}})
+            EXPECT_EQ(icon.At(x, y)[3], 0) << file << " " << x << "," << y;
+        EXPECT_EQ(icon.At(middle, middle)[3], 255) << file;
+        EXPECT_EQ(icon.At(middle, size / 24)[3], 255) << file << ": the square reaches the top edge";
+        // Enough contrast between the ball and the background to read at every size.
+        const unsigned char* ball = icon.At(middle, size * 20 / 48);
+        const unsigned char* background = icon.At(size / 12, middle);
+        EXPECT_GT(std::abs(int(ball[0]) + ball[1] + ball[2] - background[0] - background[1] - background[2]), 150)
+            << file;
+    }
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ TEST(AssetRegeneration, GeneratorReproducesTheCommittedFiles) {
         EXPECT_TRUE(Contents(entry.path()) == Contents(committed))
             << entry.path().filename() << " differs: run build/tools/make_assets data";
     }
-    for (const char* expected : {"room.x", "teapot.x", "icon.png"}) EXPECT_TRUE(fs::exists(out / expected)) << expected;
+    for (const char* expected : {"room.x", "teapot.x", "icon.png", "icon-32.png", "icon-16.png"})
+        EXPECT_TRUE(fs::exists(out / expected)) << expected;
     EXPECT_GE(files, 9u);
 }
 

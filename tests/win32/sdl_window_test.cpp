@@ -2,7 +2,12 @@
 // events turned into messages.
 #include <SDL.h>
 
+#include <vector>
+
 #include "tests/win32/recorder.h"
+
+// After gtest: the X headers define None, Bool and Status as macros.
+#include <SDL_syswm.h>
 
 namespace win32test {
 namespace {
@@ -170,6 +175,61 @@ TEST_F(SdlWindowTest, ResizingTheClientResizesTheSdlWindow) {
     Log().clear();
     auto got = Pumped();
     for (const Received& r : got) EXPECT_NE(r.message, static_cast<UINT>(WM_SIZE));
+}
+
+// The program's icon goes to the window as its whole set, largest first, for the window manager to pick
+// from: _NET_WM_ICON holds width, height and ARGB pixels of each image.
+TEST(SdlWindowIcon, TheWholeIconSetReachesTheWindow) {
+    platform::win32::SetHeadless(false);
+    if (platform::win32::IsHeadless()) GTEST_SKIP() << "no display";
+#ifndef HAVE_X11
+    GTEST_SKIP() << "built without Xlib: the property cannot be read back";
+#else
+    HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101));
+    if (!icon) GTEST_SKIP() << "the build embedded no icon";
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(WNDCLASSEXW);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hIcon = icon;
+    wc.lpszClassName = L"IconTest";
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+    HWND window = CreateWindowExW(0, L"IconTest", L"icon", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 200, 150,
+                                  nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    auto* sdl = static_cast<SDL_Window*>(platform::win32::SdlWindowOf(window));
+    ASSERT_NE(sdl, nullptr);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(sdl, &info));
+    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+    Display* display = info.info.x11.display;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* bytes = nullptr;
+    ASSERT_EQ(XGetWindowProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20,
+                                 False, AnyPropertyType, &type, &format, &count, &left, &bytes),
+              Success);
+    std::vector<long> data(reinterpret_cast<long*>(bytes), reinterpret_cast<long*>(bytes) + count);
+    XFree(bytes);
+    EXPECT_EQ(format, 32);
+    std::vector<long> sizes;
+    for (std::size_t at = 0; at + 2 <= data.size();) {
+        const long width = data[at], height = data[at + 1];
+        ASSERT_EQ(width, height);
+        ASSERT_LE(at + 2 + std::size_t(width * height), data.size());
+        const long* pixels = &data[at + 2];
+        auto alpha = [&](long x, long y) { return (pixels[y * width + x] >> 24) & 0xFF; };
+        EXPECT_EQ(alpha(0, 0), 0) << width << ": the rounded corner is transparent";
+        EXPECT_EQ(alpha(width / 2, width / 2), 255) << width << ": the ball is opaque";
+        sizes.push_back(width);
+        at += 2 + std::size_t(width * height);
+    }
+    EXPECT_EQ(sizes, (std::vector<long>{48, 32, 16}));
+    DestroyWindow(window);
+    UnregisterClassW(L"IconTest", GetModuleHandleW(nullptr));
+#endif
 }
 
 }  // namespace

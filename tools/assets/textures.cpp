@@ -297,19 +297,26 @@ Image Rug() {
 }
 
 // A mirror ball on a dark blue rounded square: a sky-and-floor reflection and a highlight at the top left.
-Image Icon() {
-    Image img(48, 48);
-    for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 48; ++x) {
-            const double cx = std::clamp(x + 0.5, 8.0, 40.0), cy = std::clamp(y + 0.5, 8.0, 40.0);
-            const double outside = std::hypot(x + 0.5 - cx, y + 0.5 - cy) - 8;
-            Colour c = Mix(Rgb(30, 60, 150), Rgb(10, 20, 70), y / 47.0);
+// Drawn at each size of the icon set (48, 32, 16) rather than scaled, so that the small ones stay sharp;
+// `k` scales the 48-pixel design.
+Image Icon(int size) {
+    const double k = size / 48.0;
+    const double last = size - 1.0;
+    // The corners keep enough rounding that their outermost pixel stays clear at 16 pixels.
+    const double corner = std::max(8 * k, 3.5);
+    Image img(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double cx = std::clamp(x + 0.5, corner, size - corner);
+            const double cy = std::clamp(y + 0.5, corner, size - corner);
+            const double outside = std::hypot(x + 0.5 - cx, y + 0.5 - cy) - corner;
+            Colour c = Mix(Rgb(30, 60, 150), Rgb(10, 20, 70), y / last);
             c.a = std::clamp(0.5 - outside, 0.0, 1.0);
             img.Set(x, y, c);
         }
-    for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 48; ++x) {
-            const double dx = (x + 0.5 - 24) / 17, dy = (y + 0.5 - 25) / 17;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double dx = (x + 0.5 - 24 * k) / (17 * k), dy = (y + 0.5 - 25 * k) / (17 * k);
             const double r = std::hypot(dx, dy);
             if (r > 1.06) continue;
             // The reflection bends towards the rim, as a sphere's does.
@@ -318,9 +325,10 @@ Image Icon() {
                                    : Mix(Rgb(200, 140, 70), Rgb(90, 50, 20), std::clamp(bend, 0.0, 1.0));
             c = Scale(c, 1.0 - 0.35 * r * r);
             c.a = 1;
-            img.Blend(x, y, c, (1.0 - r) * 17 + 0.5);
+            img.Blend(x, y, c, (1.0 - r) * 17 * k + 0.5);
         }
-    img.FillCircle(17, 17.5, 4.5, Rgb(255, 255, 255));
+    // The highlight keeps at least a pixel and a half of radius, or it vanishes at 16 pixels.
+    img.FillCircle(17 * k, 17.5 * k, std::max(4.5 * k, 1.5), Rgb(255, 255, 255));
     return img;
 }
 
@@ -333,7 +341,7 @@ std::vector<NamedImage> BuildImages() {
         {"window.png", Window(), true},   {"door.png", Door(), true},       {"picture.png", Picture(), true},
         {"clock.png", Clock(), true},     {"signs.png", Signs(), true},     {"wood.png", Wood(), true},
         {"crate.png", Crate(), true},     {"lamp.png", Lamp(), true},       {"rug.png", Rug(), true},
-        {"icon.png", Icon(), false},
+        {"icon.png", Icon(48), false},    {"icon-32.png", Icon(32), false}, {"icon-16.png", Icon(16), false},
     };
     // Drawn at up to 512 pixels, kept at up to 256: the room never shows a texel of them larger than a
     // pixel at that size, and the rasteriser reads a quarter of the texels.

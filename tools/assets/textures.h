@@ -14,7 +14,8 @@ struct NamedImage {
     bool isTexture;  // textures keep away from pure black; the icon keeps its transparent corners
 };
 
-// Every image the room's materials name, plus "icon.png".
+// Every image the room's materials name, plus the window icon's set: "icon.png" (48 pixels), "icon-32.png"
+// and "icon-16.png".
 std::vector<NamedImage> BuildImages();
 
 }  // namespace assets
