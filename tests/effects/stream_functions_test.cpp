@@ -52,4 +52,10 @@ TEST(StreamFunctions, OnlyFunctionsOfAnotherVertexTypeAreBlankedWithTheirAttribu
     }
 }
 
+TEST(StreamFunctions, ASourceWithVeryManyStreamTypesGoesAsItIs) {
+    std::string source = kSource;
+    for (int i = 0; i < 64; ++i) source += "void Extra" + std::to_string(i) + "(inout LineStream<Q> s) { }\n";
+    EXPECT_EQ(WithoutForeignStreamFunctions(source, "StreamGS"), source);
+}
+
 }  // namespace

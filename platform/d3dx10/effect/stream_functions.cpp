@@ -71,12 +71,22 @@ bool Enclosing(const std::string& s, std::size_t at, std::size_t typeEnd, Stream
     return true;
 }
 
-std::vector<StreamFunction> StreamFunctions(const std::string& s) {
+// Each stream type is looked at on its own, so an effect with very many of them would make the scans
+// quadratic: past this many the source goes to glslang as it is.
+constexpr std::size_t kMaxStreamTypes = 64;
+
+std::vector<StreamFunction> StreamFunctions(const std::string& s, bool& tooMany) {
     std::vector<StreamFunction> found;
+    std::size_t seen = 0;
+    tooMany = false;
     for (const char* stream : {"PointStream", "LineStream", "TriangleStream"}) {
         const std::string word = stream;
         for (std::size_t at = s.find(word); at != std::string::npos; at = s.find(word, at + word.size())) {
             if (at > 0 && IsWordChar(s[at - 1])) continue;
+            if (++seen > kMaxStreamTypes) {
+                tooMany = true;
+                return {};
+            }
             std::size_t next = at + word.size();
             while (next < s.size() && std::isspace(static_cast<unsigned char>(s[next]))) ++next;
             if (next >= s.size() || s[next] != '<') continue;
@@ -91,7 +101,9 @@ std::vector<StreamFunction> StreamFunctions(const std::string& s) {
 
 std::string WithoutForeignStreamFunctions(const std::string& hlsl, const std::string& entry) {
     if (hlsl.find("Stream") == std::string::npos) return hlsl;
-    const std::vector<StreamFunction> functions = StreamFunctions(hlsl);
+    bool tooMany = false;
+    const std::vector<StreamFunction> functions = StreamFunctions(hlsl, tooMany);
+    if (tooMany) return hlsl;
     std::string entryType;
     for (const auto& f : functions)
         if (f.name == entry) entryType = f.vertexType;
