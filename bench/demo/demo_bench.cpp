@@ -22,6 +22,7 @@
 #include "device/graphics_device.h"
 #include "platform/d3d10/backend.h"
 #include "platform/gl/context.h"
+#include "platform/gl/state_cache.h"
 #include "platform/win32/backend.h"
 
 namespace {
@@ -81,7 +82,13 @@ void DemoFrameScene(benchmark::State& state) {
 
 void DemoFrameWithText(benchmark::State& state) {
     ResumeLayer();
+    const platform::gl::CallCounts before = platform::gl::State().Counts();
     for (auto _ : state) DemoFrame();
+    // What the frame asks of GL's state through the layer's cache, and what the cache saves it.
+    const platform::gl::CallCounts after = platform::gl::State().Counts();
+    const double frames = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["gl_calls_per_frame"] = double(after.issued - before.issued) / frames;
+    state.counters["gl_calls_skipped_per_frame"] = double(after.skipped - before.skipped) / frames;
 }
 
 void BaselineFrame(benchmark::State& state) {
