@@ -59,7 +59,7 @@ HRESULT Adapter::EnumOutputs(UINT index, IDXGIOutput** output) {
     // The displays hang off the renderer the windows are drawn with: the first adapter.
     if (index_ != 0) return DXGI_ERROR_NOT_FOUND;
     std::vector<Display> displays = Displays();
-    if (index >= displays.size()) return DXGI_ERROR_NOT_FOUND;
+    if (index >= displays.size()) return DXGI_ERROR_NOT_FOUND;  // the end of the list: an answer, no reason
     *output = new Output(this, index, std::move(displays[index]));
     return S_OK;
 }

@@ -21,7 +21,7 @@ HRESULT Factory::EnumAdapters(UINT index, IDXGIAdapter** adapter) {
     // The window system is chosen before the query makes the process's first GL context.
     win32::IsHeadless();
     const auto& renderers = gl::Renderers();
-    if (index >= renderers.size()) return DXGI_ERROR_NOT_FOUND;
+    if (index >= renderers.size()) return DXGI_ERROR_NOT_FOUND;  // the end of the list: an answer, no reason
     *adapter = new Adapter(this, index, renderers[index]);
     return S_OK;
 }

@@ -62,9 +62,16 @@ TEST_F(EffectApi, InjectedFaultsAndDeviceFailuresAreReturned) {
     EXPECT_EQ(effect, nullptr);
     EXPECT_EQ(text, "");
     platform::InjectFault("CreateBlendState", E_OUTOFMEMORY);
+    testsupport::ForgetReasons();
     EXPECT_EQ(Create(Fixture("valid/state_blocks.fx"), &text, &effect), E_OUTOFMEMORY);
     EXPECT_EQ(effect, nullptr);
     EXPECT_NE(text.find("error: the device cannot create blend state 'alphaBlend'"), std::string::npos) << text;
+    // The device's own refusal names the effect that was being made, and its file.
+    auto reasons = platform::TakeDiagnostics();
+    ASSERT_GE(reasons.size(), 2u);
+    EXPECT_EQ(reasons[0].text, "D3DX10CreateEffectFromFileA: " + Fixture("valid/state_blocks.fx") +
+                                   ": CreateBlendState: fault injected by a test");
+    EXPECT_EQ(reasons[0].code, E_OUTOFMEMORY);
     // Validation only: built, then given back.
     EXPECT_EQ(Create(Fixture("valid/solid_colour.fx"), nullptr, nullptr), S_FALSE);
 }

@@ -104,7 +104,12 @@ HRESULT CreateEffect(const CreateRequest& r, ID3D10Effect** effect, ID3D10Blob**
     if (!ok) return Fail(r, E_FAIL, diagnostics.Text(), errors);
     if (described) *described = built.description;
     EffectObject* object = nullptr;
-    HRESULT hr = EffectObject::Create(r.device, std::move(built), diagnostics, &object);
+    HRESULT hr;
+    {
+        // The device's refusals while the effect's objects are made name the effect and its file.
+        DiagnosticContext context(std::string(r.call) + ": " + name);
+        hr = EffectObject::Create(r.device, std::move(built), diagnostics, &object);
+    }
     if (FAILED(hr)) return Fail(r, hr, diagnostics.Text(), errors);
     if (!effect) {
         object->Release();
