@@ -11,6 +11,7 @@
 #include "platform/d3d9/d3dx_mesh.h"
 #include "platform/d3d9/x_load.h"
 #include "platform/d3d9/x_mesh_builder.h"
+#include "platform/d3dx10/texture/image_prefetch.h"
 
 namespace platform::d3d9 {
 namespace {
@@ -89,6 +90,11 @@ HRESULT D3DXLoadMeshFromXA(LPCSTR fileName, DWORD options, IDirect3DDevice9* dev
         if (built.attributes.empty()) return Fail(D3DXERR_INVALIDDATA, fileName, "the file holds no faces");
 
         std::vector<XMaterial> xMaterials = std::move(built.materials);
+        // The images the materials name decode on other threads while the caller builds the mesh.
+        std::vector<std::string> images;
+        for (const XMaterial& m : xMaterials)
+            if (m.hasTexture) images.push_back(m.textureFileName);
+        platform::d3dx10::PrefetchImages(images);
         MeshContents contents{std::move(built.declaration),
                               built.stride,
                               built.vertexCount,

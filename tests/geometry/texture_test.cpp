@@ -12,6 +12,7 @@
 
 #include "drawing.h"
 #include "geometry/texture.h"
+#include "platform/d3dx10/texture/image_prefetch.h"
 #include "platform/d3dx10tex.h"
 #include "platform/gl/state_cache.h"
 #include "platform/testing.h"
@@ -182,6 +183,52 @@ TEST_F(TextureTest, PngGetsAFullMipChainOfBoxAverages) {
     Image middle = testsupport::Read(l.texture.get(), 0, 1);
     ExpectPixels(middle, BoxAverage(top), 0, "level 1");
     ExpectPixels(testsupport::Read(l.texture.get(), 0, 2), BoxAverage(middle), 0, "level 2");
+}
+
+// A PNG of one colour, width x height, in memory.
+std::vector<std::uint8_t> SolidPng(int width, int height, std::uint8_t red) {
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i] = red, pixels[i + 1] = 40, pixels[i + 3] = 255;
+    std::vector<std::uint8_t> png;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+            out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+        },
+        &png, width, height, 4, pixels.data(), width * 4);
+    return png;
+}
+
+// A prefetched image stands in for its load only while the file is the one that was read, and only
+// once; what the prefetch does not take on (not a PNG, too large, missing) loads as it always did.
+TEST_F(TextureTest, PrefetchedImagesServeTheirLoadOnceAndOnlyWhileTheFileIsUnchanged) {
+    const std::string kept = WriteFile("prefetch-kept.png", SolidPng(8, 4, 200));
+    const std::string changed = WriteFile("prefetch-changed.png", SolidPng(8, 4, 10));
+    const std::string missing = TempPath("prefetch-missing.png");
+    std::filesystem::remove(missing);
+    platform::d3dx10::PrefetchImages({kept, changed, missing, kept});
+
+    platform::d3dx10::DecodedImage image;
+    // Rewritten after the prefetch (another size, so that the file's identity differs): the load sees
+    // the new file.
+    WriteFile("prefetch-changed.png", SolidPng(16, 8, 90));
+    Loaded second = Load(changed);
+    ASSERT_EQ(second.hr, S_OK);
+    EXPECT_EQ(second.desc.Width, 16u);
+    EXPECT_EQ(testsupport::Read(second.texture.get(), 0, 0).At(0, 0)[0], 90);
+
+    Loaded first = Load(kept);
+    ASSERT_EQ(first.hr, S_OK);
+    EXPECT_EQ(first.desc.Width, 8u);
+    EXPECT_EQ(first.desc.MipLevels, 4u) << "the mip chain is made after the prefetch as before";
+    EXPECT_EQ(testsupport::Read(first.texture.get(), 0, 0).At(3, 2)[0], 200);
+    EXPECT_FALSE(platform::d3dx10::TakePrefetchedImage(kept, image)) << "handed over twice";
+    EXPECT_EQ(Load(kept).hr, S_OK) << "a second load decodes the file itself";
+
+    Loaded absent = Load(missing);
+    EXPECT_EQ(absent.hr, D3D10_ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(absent.view);
+    platform::d3dx10::DropPrefetchedImages();
 }
 
 TEST_F(TextureTest, JpegBmpAndTgaDecodeTopRowFirst) {

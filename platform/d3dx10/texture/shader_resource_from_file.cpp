@@ -8,6 +8,7 @@
 #include "platform/core/startup_trace.h"
 #include "platform/d3d10/formats.h"
 #include "platform/d3dx10/texture/image_decoder.h"
+#include "platform/d3dx10/texture/image_prefetch.h"
 
 namespace platform::d3dx10 {
 namespace {
@@ -26,7 +27,12 @@ void SelectLevels(DecodedImage& image, UINT first, UINT count) {
     image.mipLevels = count;
 }
 
-HRESULT Create(ID3D10Device* device, const char* file, D3DX10_IMAGE_LOAD_INFO* info, ID3D10ShaderResourceView** view) {
+// The file read and decoded, or taken decoded from a prefetch of it.
+HRESULT Decode(const char* file, DecodedImage& image, D3DX10_IMAGE_FILE_FORMAT& kind) {
+    if (TakePrefetchedImage(file, image)) {
+        kind = D3DX10_IFF_PNG;  // the only kind prefetched
+        return S_OK;
+    }
     std::vector<std::uint8_t> bytes;
     std::string why;
     switch (ReadWholeFile(file, FileKind::Image, bytes, why)) {
@@ -38,12 +44,16 @@ HRESULT Create(ID3D10Device* device, const char* file, D3DX10_IMAGE_LOAD_INFO* i
         case FileReadStatus::Refused:
             return Refuse(E_FAIL, "D3DX10CreateShaderResourceViewFromFileA: %s", why.c_str());
     }
-    DecodedImage image;
-    D3DX10_IMAGE_FILE_FORMAT kind;
     std::string error;
     if (!DecodeImage(bytes.data(), bytes.size(), image, kind, error))
         return Refuse(E_FAIL, "D3DX10CreateShaderResourceViewFromFileA: '%s': %s", file, error.c_str());
-    bytes = {};
+    return S_OK;
+}
+
+HRESULT Create(ID3D10Device* device, const char* file, D3DX10_IMAGE_LOAD_INFO* info, ID3D10ShaderResourceView** view) {
+    DecodedImage image;
+    D3DX10_IMAGE_FILE_FORMAT kind = D3DX10_IFF_PNG;
+    if (HRESULT hr = Decode(file, image, kind); FAILED(hr)) return hr;
 
     if (info && info->pSrcInfo)
         *info->pSrcInfo = {image.width,
