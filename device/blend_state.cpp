@@ -13,9 +13,7 @@ bool BlendState::Create(GraphicsDevice& graphicsDevice, D3D10_BLEND_DESC desc) {
     return graphicsDevice.GetDevice()->CreateBlendState(&desc, &state) == S_OK;
 }
 
-void BlendState::Release() {
-    ReleaseInterface(state);
-}
+void BlendState::Release() { ReleaseInterface(state); }
 
 void BlendState::Set(GraphicsDevice& graphicsDevice) {
     graphicsDevice.GetDevice()->OMSetBlendState(state, nullptr, allSamples);

@@ -8,9 +8,7 @@ bool RasterizerState::Create(GraphicsDevice& graphicsDevice, D3D10_RASTERIZER_DE
     return graphicsDevice.GetDevice()->CreateRasterizerState(&desc, &state) == S_OK;
 }
 
-void RasterizerState::Release() {
-    ReleaseInterface(state);
-}
+void RasterizerState::Release() { ReleaseInterface(state); }
 
 void RasterizerState::Set(GraphicsDevice& graphicsDevice) { graphicsDevice.GetDevice()->RSSetState(state); }
 

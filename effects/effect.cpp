@@ -16,9 +16,7 @@ bool Effect::Create(GraphicsDevice& device, const char* fileName) {
     return false;
 }
 
-void Effect::Release() {
-    ReleaseInterface(effect);
-}
+void Effect::Release() { ReleaseInterface(effect); }
 
 ID3D10EffectVariable* Effect::GetVariableByIndex(UINT index) { return effect->GetVariableByIndex(index); }
 

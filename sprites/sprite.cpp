@@ -35,6 +35,4 @@ void Sprite::Draw(Texture& texture, float scaleX, float scaleY, float positionX,
 
 void Sprite::End() { sprite->End(); }
 
-void Sprite::Release() {
-    ReleaseInterface(sprite);
-}
+void Sprite::Release() { ReleaseInterface(sprite); }

@@ -15,9 +15,7 @@ bool Font::Create(GraphicsDevice& graphicsDevice, const char* faceName, INT heig
     return false;
 }
 
-void Font::Release() {
-    ReleaseInterface(font);
-}
+void Font::Release() { ReleaseInterface(font); }
 
 void Font::Draw(const char* text, RECT rect) { Draw(text, rect, D3DXCOLOR(1.0f, 1.0f, 1.0f, 1.0f), 0); }
 
