@@ -382,6 +382,7 @@ TEST_F(TextureTest, FailuresMakeNoView) {
     std::string masksDds = WriteFile("masks.dds", Dds(oddMasks, std::vector<std::uint8_t>(64)));
     std::vector<std::uint8_t> png = {0x89, 'P',  'N',  'G',  '\r', '\n', 0x1A, '\n', 0,    0, 0, 13, 'I', 'H', 'D',
                                      'R',  0x7F, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 8, 6, 0,  0,   0};
+    png.resize(png.size() + 4);  // the header chunk's CRC: a whole header, so the size is what refuses it
     std::string hugePng = WriteFile("huge.png", png);
     // Whole to the reader, but not in whole 4 x 4 blocks: the device refuses it inside the load.
     DdsSpec partBlocks{6, 8, 1, 0x4, kDxt1};
@@ -396,7 +397,7 @@ TEST_F(TextureTest, FailuresMakeNoView) {
     const std::string missing = geometrytest::kFixtures + "textures/none.png";
     const Row rows[] = {
         {"missing file", missing, D3D10_ERROR_FILE_NOT_FOUND, "cannot open '" + missing + "'"},
-        {"not an image", text, E_FAIL, "'" + text + "': "},
+        {"not an image", text, E_FAIL, "'" + text + "': not an image of a known format"},
         {"DDS shorter than its header says", shortDds, E_FAIL,
          "'" + shortDds + "': DDS data shorter than its header says: 63 bytes for the 64 it describes"},
         {"DDS of 2^31 pixels a side", hugeDds, E_FAIL, "'" + hugeDds + "': DDS size 2147483647 x 2147483647"},
@@ -406,7 +407,8 @@ TEST_F(TextureTest, FailuresMakeNoView) {
          "'" + cubeDds + "': DDS dwCaps2 0x600: partial cube maps are not supported"},
         {"DDS with channel masks across bytes", masksDds, E_FAIL,
          "'" + masksDds + "': unsupported DDS channel mask 0xF0: each channel must be one whole byte"},
-        {"PNG claiming 2^31 pixels a side", hugePng, E_FAIL, "'" + hugePng + "': "},
+        {"PNG claiming 2^31 pixels a side", hugePng, E_FAIL,
+         "'" + hugePng + "': PNG image of 2147483647 x 2147483647 pixels is larger than the 8192 x 8192"},
         {"DDS the device refuses", blocksDds, E_INVALIDARG,
          "'" + blocksDds +
              "': CreateTexture2D: Format BC1_UNORM needs Width and Height in whole 4 x 4 blocks (6 x 8 given)"},
