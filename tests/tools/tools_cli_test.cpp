@@ -79,6 +79,14 @@ INSTANTIATE_TEST_SUITE_P(Programs, ToolCommandLine, testing::ValuesIn(kTools),
                              return testsupport::CaseName(info.param.name);
                          });
 
+TEST(MakeAssets, AnUnknownOptionIsShownWithItsControlCharactersEscaped) {
+    TemporaryDirectory folder("cli-make-assets-escape");
+    Outcome o = RunProgram({MAKE_ASSETS, "--\x1b[31mred"}, folder.path(), 60);
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_NE(o.err.find("unknown option '--\\x1B[31mred'"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find('\x1b'), std::string::npos);
+}
+
 TEST(MakeAssets, TwoOutputFoldersAreAUsageError) {
     TemporaryDirectory folder("cli-make-assets-two");
     Outcome o = RunProgram({MAKE_ASSETS, "a", "b"}, folder.path(), 60);

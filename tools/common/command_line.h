@@ -22,6 +22,21 @@ struct ToolUsage {
     const char* usage;  // the whole usage text, from "Usage:" on, ending in a newline
 };
 
+// An argument as it is shown back: control characters as \xNN, so that none reaches the terminal.
+inline std::string Shown(const std::string& argument) {
+    std::string out;
+    for (unsigned char c : argument) {
+        if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
 inline int UsageError(const ToolUsage& tool, const std::string& reason) {
     std::fprintf(stderr, "%s: %s\n\n%s", tool.name, reason.c_str(), tool.usage);
     return 2;
@@ -46,7 +61,7 @@ inline int ReadCommandLine(int argc, char** argv, const ToolUsage& tool, std::in
         } else {
             bool known = false;
             for (const char* flag : knownFlags) known = known || arg == flag;
-            if (!known) return UsageError(tool, "unknown option '" + arg + "'");
+            if (!known) return UsageError(tool, "unknown option '" + Shown(arg) + "'");
             line.flags.insert(arg);
         }
     }
