@@ -177,7 +177,7 @@ HRESULT Device::CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC* elements, UINT
                                   SIZE_T signatureLength, ID3D10InputLayout** inputLayout) {
     if (inputLayout) *inputLayout = nullptr;
     std::vector<LayoutElement> resolved;
-    if (HRESULT hr = InputLayout::Build(elements, numElements, signature, signatureLength, resolved); FAILED(hr))
+    if (HRESULT hr = InputLayout::Resolve(elements, numElements, signature, signatureLength, resolved); FAILED(hr))
         return hr;
     if (auto hr = platform::TakeFault("CreateInputLayout")) return *hr;
     if (!inputLayout) return S_FALSE;

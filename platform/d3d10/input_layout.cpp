@@ -17,8 +17,8 @@ bool SameSemantic(const char* a, UINT indexA, const char* b, UINT indexB) {
 
 }  // namespace
 
-HRESULT InputLayout::Build(const D3D10_INPUT_ELEMENT_DESC* elements, UINT count, const void* signature,
-                           SIZE_T signatureSize, std::vector<LayoutElement>& resolved) {
+HRESULT InputLayout::Resolve(const D3D10_INPUT_ELEMENT_DESC* elements, UINT count, const void* signature,
+                             SIZE_T signatureSize, std::vector<LayoutElement>& resolved) {
     constexpr const char* call = "CreateInputLayout";
     resolved.clear();
     if (count > kMaxElements) return Refuse(E_INVALIDARG, "%s: NumElements %u exceeds %u", call, count, kMaxElements);

@@ -17,8 +17,8 @@ public:
 
     // Validates the elements and matches them against the signature blob (E_INVALIDARG when the
     // platform would refuse them); fills `resolved` with the elements as the layout keeps them.
-    static HRESULT Build(const D3D10_INPUT_ELEMENT_DESC* elements, UINT count, const void* signature,
-                         SIZE_T signatureSize, std::vector<LayoutElement>& resolved);
+    static HRESULT Resolve(const D3D10_INPUT_ELEMENT_DESC* elements, UINT count, const void* signature,
+                           SIZE_T signatureSize, std::vector<LayoutElement>& resolved);
 
     // The vertex array that feeds the signature `inputs` (kNone: the layout's own), or null when the
     // layout cannot feed it.
