@@ -179,3 +179,22 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BodyMessages,
                          });
 
 }  // namespace
+
+namespace {
+
+// Found by fuzz_fxbuild: a parameter's array size left open crashed glslang's parser. A bracket
+// closed by another kind never reaches it.
+TEST(BracketMismatch, IsRefusedAtTheCloserThatDoesNotMatch) {
+    Diagnostics diagnostics;
+    ASSERT_FALSE(
+        Build("struct P { float4 p : SV_Position; };\n"
+              "P VS(P p) { return p; }\n"
+              "[maxvertexcount(1)]\n"
+              "void GS(point P input[1&, inout PointStream<P> stream) { stream.Append(input[0]); }\n"
+              "technique10 T { pass P0 { SetVertexShader(CompileShader(vs_4_0, VS()));\n"
+              "SetGeometryShader(CompileShader(gs_4_0, GS())); } }\n",
+              diagnostics));
+    EXPECT_EQ(diagnostics.Text(), "deep.fx(4,54): error: ')' does not close the '[' opened at (4,22)\n");
+}
+
+}  // namespace

@@ -40,7 +40,8 @@ std::string Operator(const std::vector<Token>& tokens, std::size_t& i) {
 }
 
 struct Level {
-    char open = 0;         // the bracket that opened it; 0 for the file's top level
+    char open = 0;  // the bracket that opened it; 0 for the file's top level
+    const Token* token = nullptr;
     bool grouping = true;  // a parenthesis that groups (its commas are comma operators), not a call's
     int base = 0;          // depth of the level itself
     int pending = 0;       // assignments, conditionals and statement keywords whose right side is open
@@ -72,6 +73,7 @@ public:
             if (op == "(" || op == "[" || op == "{") {
                 Level inner;
                 inner.open = op[0];
+                inner.token = &t;
                 if (op == "(") {
                     inner.grouping = !operandEnd;
                 } else if (op == "{") {
@@ -90,6 +92,17 @@ public:
                 continue;
             }
             if (op == ")" || op == "]" || op == "}") {
+                // A bracket closed by another kind is a syntax error glslang does not always survive
+                // (a parameter's array size left open crashes it); one that closes nothing is the front
+                // end's to report.
+                const char opener = op == ")" ? '(' : op == "]" ? '[' : '{';
+                if (levels_.size() > 1 && levels_.back().open != opener) {
+                    const Token& open = *levels_.back().token;
+                    diagnostics_.Fatal(At(t), "'" + op + "' does not close the '" +
+                                                  std::string(1, levels_.back().open) + "' opened at (" +
+                                                  std::to_string(At(open).line) + "," +
+                                                  std::to_string(At(open).column) + ")");
+                }
                 if (levels_.size() > 1) levels_.pop_back();
                 Level& outer = levels_.back();
                 if (op == "}") {
