@@ -109,6 +109,10 @@ HRESULT Buffer::Validate(const D3D10_BUFFER_DESC* desc, const D3D10_SUBRESOURCE_
             return Refuse(E_INVALIDARG, "CreateBuffer: ByteWidth %u of a constant buffer exceeds %u bytes",
                           desc->ByteWidth, kMaxConstantBufferBytes);
     }
+    if ((desc->BindFlags & D3D10_BIND_STREAM_OUTPUT) && desc->Usage != D3D10_USAGE_DEFAULT)
+        return Refuse(E_INVALIDARG,
+                      "CreateBuffer: Usage %s: a STREAM_OUTPUT buffer is written by the GPU and must be DEFAULT",
+                      UsageName(desc->Usage));
     if (desc->MiscFlags & ~D3D10_RESOURCE_MISC_SHARED)
         return Refuse(E_INVALIDARG, "CreateBuffer: MiscFlags 0x%X has bits other than SHARED", desc->MiscFlags);
     if (desc->Usage == D3D10_USAGE_IMMUTABLE && !initialData)
