@@ -20,10 +20,10 @@
 #include "bench/support/allocation_counter.h"
 #include "bench/support/console_reporter.h"
 #include "device/graphics_device.h"
-#include "platform/d3d10/backend.h"
+#include "platform/d3d10/layer_access.h"
 #include "platform/gl/context.h"
 #include "platform/gl/state_cache.h"
-#include "platform/win32/backend.h"
+#include "platform/win32/window_system.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "app/app.h"
 #include "app/main.h"
 #include "device/graphics_device.h"
-#include "platform/win32/backend.h"
+#include "platform/win32/window_system.h"
 
 namespace demoscene {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "bench/support/allocation_counter.h"
 #include "bench/support/console_reporter.h"
-#include "platform/d3d10/backend.h"
+#include "platform/d3d10/layer_access.h"
 #include "platform/d3dx10.h"
 #include "platform/d3dx10/effect/effect_cache.h"
 #include "platform/d3dx10/effect/front_end.h"

@@ -12,7 +12,7 @@
 #include "bench/support/console_reporter.h"
 #include "platform/d3d10.h"
 #include "platform/gl/context.h"
-#include "platform/win32/backend.h"
+#include "platform/win32/window_system.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "bench/support/allocation_counter.h"
 #include "bench/support/console_reporter.h"
 #include "device/graphics_device.h"
-#include "platform/d3d10/backend.h"
+#include "platform/d3d10/layer_access.h"
 #include "targets/render_target_array.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "bench/support/allocation_counter.h"
 #include "bench/support/console_reporter.h"
 #include "platform/d3d10.h"
-#include "platform/d3d10/backend.h"
+#include "platform/d3d10/layer_access.h"
 #include "platform/d3dx10core.h"
 
 namespace {

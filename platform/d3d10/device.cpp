@@ -7,7 +7,7 @@
 
 #include "platform/dxgi/objects.h"
 #include "platform/gl/context.h"
-#include "platform/win32/backend.h"
+#include "platform/win32/window_system.h"
 
 namespace platform::d3d10 {
 

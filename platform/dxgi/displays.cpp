@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "platform/core/diagnostics.h"
-#include "platform/win32/backend.h"
+#include "platform/win32/window_system.h"
 
 namespace platform::dxgi {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/core/diagnostics.h"
 #include "platform/dxgi/objects.h"
-#include "platform/win32/backend.h"
+#include "platform/win32/window_system.h"
 
 namespace platform::dxgi {
 

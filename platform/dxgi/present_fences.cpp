@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/win32/backend.h"
+#include "platform/win32/window_system.h"
 
 namespace platform::dxgi {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/gl/context.h"
 #include "platform/gl/state_cache.h"
 #include "platform/testing.h"
-#include "platform/win32/backend.h"
+#include "platform/win32/window_system.h"
 
 namespace platform::dxgi {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "platform/d3d10.h"
-#include "platform/win32/backend.h"
+#include "platform/win32/window_system.h"
 
 namespace platform::launcher {
 namespace {

@@ -14,8 +14,8 @@
 #include "platform/core/diagnostics.h"
 #include "platform/core/startup_trace.h"
 #include "platform/testing.h"
-#include "platform/win32/backend.h"
 #include "platform/win32/utf8.h"
+#include "platform/win32/window_system.h"
 
 namespace platform::launcher {
 namespace {

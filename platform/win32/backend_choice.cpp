@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/backend.h"
 #include "platform/win32/window_backend.h"
+#include "platform/win32/window_system.h"
 
 namespace platform::win32 {
 namespace {

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/win32/backend.h"
+#include "platform/win32/window_system.h"
 
 namespace platform::win32 {
 namespace {

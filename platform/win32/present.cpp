@@ -1,7 +1,7 @@
 // The observer of presented frames: the swap chain reports, the launcher counts and reads.
 #include <atomic>
 
-#include "platform/win32/backend.h"
+#include "platform/win32/window_system.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "platform/win32/backend.h"
+#include "platform/win32/window_system.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <atomic>
 
-#include "platform/win32/backend.h"
 #include "platform/win32/keys.h"
 #include "platform/win32/window_backend.h"
+#include "platform/win32/window_system.h"
 #include "platform/win32/windows.h"
 
 namespace platform::win32 {

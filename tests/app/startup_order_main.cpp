@@ -13,8 +13,8 @@
 #include "platform/gl/context.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
-#include "platform/win32/backend.h"
 #include "platform/win32/utf8.h"
+#include "platform/win32/window_system.h"
 
 namespace {
 

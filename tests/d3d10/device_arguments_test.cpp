@@ -6,7 +6,7 @@
 
 #include "platform/gl/context.h"
 #include "platform/testing.h"
-#include "platform/win32/backend.h"
+#include "platform/win32/window_system.h"
 #include "tests/support/device.h"
 #include "tests/support/reasons.h"
 

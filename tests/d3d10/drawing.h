@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/d3d10/backend.h"
 #include "platform/d3d10/input_signature.h"
+#include "platform/d3d10/layer_access.h"
 #include "tests/support/device.h"
 
 namespace d3d10test {

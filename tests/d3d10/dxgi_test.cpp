@@ -4,11 +4,11 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/d3d10/backend.h"
+#include "platform/d3d10/layer_access.h"
 #include "platform/dxgi/displays.h"
 #include "platform/gl/context.h"
 #include "platform/testing.h"
-#include "platform/win32/backend.h"
+#include "platform/win32/window_system.h"
 #include "tests/support/device.h"
 #include "tests/support/reasons.h"
 

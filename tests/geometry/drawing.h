@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "device/graphics_device.h"
-#include "platform/d3d10/backend.h"
 #include "platform/d3d10/input_signature.h"
+#include "platform/d3d10/layer_access.h"
 #include "platform/d3dx10effect.h"
 #include "tests/support/device.h"
 

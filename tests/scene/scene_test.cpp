@@ -15,7 +15,7 @@
 #include "device/graphics_device.h"
 #include "platform/d3dx10.h"
 #include "platform/testing.h"
-#include "platform/win32/backend.h"
+#include "platform/win32/window_system.h"
 #include "targets/render_target_array.h"
 #include "tests/support/device.h"
 #include "tests/support/image.h"

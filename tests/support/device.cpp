@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/d3d10/backend.h"
+#include "platform/d3d10/layer_access.h"
 #include "platform/gl/state_cache.h"
 #include "platform/testing.h"
 

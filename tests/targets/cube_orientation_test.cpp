@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "device/rasterizer_state.h"
-#include "platform/d3d10/backend.h"
+#include "platform/d3d10/layer_access.h"
 #include "platform/d3dx10math.h"
 #include "platform/gl/state_cache.h"
 #include "targets/render_target.h"

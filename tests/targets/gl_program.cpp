@@ -1,6 +1,6 @@
 #include "tests/targets/gl_program.h"
 
-#include "platform/d3d10/backend.h"
+#include "platform/d3d10/layer_access.h"
 #include "tests/support/device.h"
 
 namespace targettest {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/core/diagnostics.h"
-#include "platform/d3d10/backend.h"
 #include "platform/d3d10/input_signature.h"
+#include "platform/d3d10/layer_access.h"
 #include "platform/d3dx10core.h"
 #include "tests/support/device.h"
 #include "tests/support/reasons.h"

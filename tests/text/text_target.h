@@ -6,7 +6,7 @@
 
 #include "device/graphics_device.h"
 #include "platform/d3d10.h"
-#include "platform/d3d10/backend.h"
+#include "platform/d3d10/layer_access.h"
 #include "platform/testing.h"
 #include "tests/support/image.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing.h"
-#include "platform/win32/backend.h"
+#include "platform/win32/window_system.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/win32.h"
-#include "platform/win32/backend.h"
+#include "platform/win32/window_system.h"
 
 namespace win32test {
 

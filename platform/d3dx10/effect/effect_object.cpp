@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/core/diagnostics.h"
-#include "platform/d3d10/backend.h"
+#include "platform/d3d10/layer_access.h"
 #include "platform/d3dx10/effect/front_end.h"
 #include "platform/d3dx10/effect/gl_program.h"
 #include "platform/d3dx10/effect/statistics.h"

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "platform/core/diagnostics.h"
-#include "platform/d3d10/backend.h"
+#include "platform/d3d10/layer_access.h"
 #include "platform/d3dx10/font/codepage.h"
 #include "platform/gl/state_cache.h"
 
@@ -50,7 +50,7 @@ FontObject::FontObject(ID3D10Device* device, const D3DX10_FONT_DESCA& desc)
     metrics_.ascent = face_.Metrics().ascent;
     metrics_.lineHeight = face_.Metrics().ascent + face_.Metrics().descent;
     metrics_.averageWidth = face_.Metrics().averageWidth;
-    sprite_ = Ref<SpriteBatch>::Adopt(new SpriteBatch(device, kOwnSpriteCapacity));
+    sprite_ = Ref<sprite::SpriteBatch>::Adopt(new sprite::SpriteBatch(device, kOwnSpriteCapacity));
     UploadAtlas();
     quads_.reserve(256);
 }

@@ -12,7 +12,7 @@
 #include "platform/d3dx10/font/face.h"
 #include "platform/d3dx10/font/glyph_atlas.h"
 #include "platform/d3dx10/font/layout.h"
-#include "platform/d3dx10/font/sprite_batch.h"
+#include "platform/d3dx10/sprite/sprite_batch.h"
 #include "platform/d3dx10core.h"
 
 namespace platform::font {
@@ -55,7 +55,7 @@ private:
     Ref<ID3D10Texture2D> texture_;
     Ref<ID3D10ShaderResourceView> view_;
     std::vector<Ref<ID3D10ShaderResourceView>> retired_;  // atlases outgrown, kept for batched sprites
-    Ref<SpriteBatch> sprite_;
+    Ref<sprite::SpriteBatch> sprite_;
 
     std::unordered_map<unsigned, Glyph> glyphs_;  // by glyph index
     std::array<const Glyph*, 256> latin_{};       // by code point, the common case

@@ -1,14 +1,14 @@
-#include "platform/d3dx10/font/sprite_batch.h"
+#include "platform/d3dx10/sprite/sprite_batch.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
 #include "platform/core/diagnostics.h"
-#include "platform/d3d10/backend.h"
+#include "platform/d3d10/layer_access.h"
 #include "platform/gl/state_cache.h"
 
-namespace platform::font {
+namespace platform::sprite {
 namespace {
 
 // Sprites are pulled from a storage buffer by vertex number, so the device draws them with no input
@@ -381,21 +381,21 @@ void SpriteBatch::DrawOrdered(const D3DX10_SPRITE* sprites, UINT stride) {
     gl.BindTexture(textureUnit_, 0);
 }
 
-}  // namespace platform::font
+}  // namespace platform::sprite
 
 HRESULT D3DX10CreateSprite(ID3D10Device* device, UINT deviceBufferSize, ID3DX10Sprite** sprite) {
     using platform::Refuse;
     constexpr const char* call = "D3DX10CreateSprite";
     if (sprite) *sprite = nullptr;
     if (!device) return Refuse(E_INVALIDARG, "%s: pDevice is null", call);
-    if (deviceBufferSize > platform::font::kMaxSpriteCapacity)
+    if (deviceBufferSize > platform::sprite::kMaxSpriteCapacity)
         return Refuse(E_INVALIDARG, "%s: cDeviceBufferSize %u exceeds %u sprites", call, deviceBufferSize,
-                      unsigned(platform::font::kMaxSpriteCapacity));
+                      unsigned(platform::sprite::kMaxSpriteCapacity));
     if (auto hr = platform::TakeFault("D3DX10CreateSprite")) return *hr;
     if (!sprite) return S_FALSE;
     try {
         platform::DiagnosticContext context(call);  // the device's refusals while the sprite is made
-        *sprite = new platform::font::SpriteBatch(device, deviceBufferSize);
+        *sprite = new platform::sprite::SpriteBatch(device, deviceBufferSize);
         return S_OK;
     } catch (const std::bad_alloc&) {
         return Refuse(E_OUTOFMEMORY, "%s: out of memory", call);

@@ -9,7 +9,7 @@
 #include "platform/core/object.h"
 #include "platform/d3dx10core.h"
 
-namespace platform::font {
+namespace platform::sprite {
 
 // Largest number of sprites one draw may send.
 constexpr UINT kMaxSpriteCapacity = 16384;
@@ -65,4 +65,4 @@ private:
     std::vector<GpuSprite> staged_;
 };
 
-}  // namespace platform::font
+}  // namespace platform::sprite

@@ -1,4 +1,4 @@
-#include "platform/d3d10/backend.h"
+#include "platform/d3d10/layer_access.h"
 
 #include <cmath>
 
