@@ -273,7 +273,9 @@ void Device::EnsureBoundFramebuffer() {
 // ---- Clears ---------------------------------------------------------------------------------------
 
 void Device::ClearRenderTargetView(ID3D10RenderTargetView* view, const FLOAT color[4]) {
-    if (!view || !color || drawsNothing_) return;
+    if (!view) return Diagnose("ClearRenderTargetView: pRenderTargetView is null; ignored");
+    if (!color) return Diagnose("ClearRenderTargetView: ColorRGBA is null; ignored");
+    if (drawsNothing_) return;
     RenderTargetView* target = Impl(view);
     // A bound view is cleared through the bound framebuffer: switching framebuffers costs a flush on
     // some renderers. Any other view (or one bound by its first slice only) through its own.
@@ -314,7 +316,8 @@ void Device::ClearRenderTargetView(ID3D10RenderTargetView* view, const FLOAT col
 }
 
 void Device::ClearDepthStencilView(ID3D10DepthStencilView* view, UINT clearFlags, FLOAT depth, UINT8 stencil) {
-    if (!view || drawsNothing_) return;
+    if (!view) return Diagnose("ClearDepthStencilView: pDepthStencilView is null; ignored");
+    if (drawsNothing_) return;
     DepthStencilView* target = Impl(view);
     GLuint fbo = 0;
     if (depthStencil_.get() == view) {
@@ -542,7 +545,7 @@ void Device::CopyResource(ID3D10Resource* destination, ID3D10Resource* source) {
 }
 
 void Device::GenerateMips(ID3D10ShaderResourceView* view) {
-    if (!view) return;
+    if (!view) return Diagnose("GenerateMips: pShaderResourceView is null; ignored");
     ShaderResourceView* srv = Impl(view);
     if (!(srv->Texture()->Desc().MiscFlags & D3D10_RESOURCE_MISC_GENERATE_MIPS))
         return Diagnose("GenerateMips: the texture was not created with MiscFlags GENERATE_MIPS; ignored");

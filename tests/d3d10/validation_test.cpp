@@ -556,6 +556,14 @@ TEST_F(DeviceTest, IgnoredBindingsAndDrawsSayWhy) {
     ID3D10Buffer* none[1] = {nullptr};
     const UINT zero[1] = {0};
     D3D10_VIEWPORT viewports[17] = {};
+    const FLOAT zeroColour[4] = {};
+    testsupport::Target plain = MakeTarget(4, 4);
+    Com<ID3D10ShaderResourceView> plainView;
+    {
+        ID3D10ShaderResourceView* view = nullptr;
+        ASSERT_EQ(device->CreateShaderResourceView(plain.texture.get(), nullptr, &view), S_OK);
+        plainView = Com<ID3D10ShaderResourceView>::Adopt(view);
+    }
     struct Case {
         const char* name;
         std::function<void()> call;
@@ -575,6 +583,10 @@ TEST_F(DeviceTest, IgnoredBindingsAndDrawsSayWhy) {
          "Draw: no shader program is bound (no pass applied); nothing is drawn"},
         {"indexed draw without indices", [&] { device->DrawIndexed(3, 0, 0); },
          "DrawIndexedInstanced: no index buffer is bound; nothing is drawn"},
+        {"clear of no view", [&] { device->ClearRenderTargetView(nullptr, zeroColour); },
+         "ClearRenderTargetView: pRenderTargetView is null; ignored"},
+        {"mips of a texture without the flag", [&] { device->GenerateMips(plainView.get()); },
+         "GenerateMips: the texture was not created with MiscFlags GENERATE_MIPS; ignored"},
         {"a good binding says nothing", [&] { device->RSSetViewports(1, viewports); }, ""},
     };
     for (const Case& c : cases) {
