@@ -149,12 +149,15 @@ std::string ProbeSdl(SDL_Window* window) {
     return offered + "; " + kRequired;
 }
 
+// A display that was initialised but gives no context, or was opened only to be asked for its
+// renderer, is left initialised: terminating the last display unloads the driver, whose one-off state
+// (its LLVM and gallium set-up) then goes with the only pointers to it, and the next attempt would
+// load the driver again. Only the display of a context is terminated, with the context.
 bool CreateHeadless(std::string* error) {
     EGLDisplay display = OpenHeadlessDisplay(error);
     if (display == EGL_NO_DISPLAY) return false;
     if (!epoxy_has_egl_extension(display, "EGL_KHR_surfaceless_context") || !eglBindAPI(EGL_OPENGL_API)) {
         if (error) *error = "EGL display cannot make a desktop GL context current without a surface";
-        eglTerminate(display);
         return false;
     }
     EGLConfig config = nullptr;
@@ -176,13 +179,11 @@ bool CreateHeadless(std::string* error) {
     if (context == EGL_NO_CONTEXT || !eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
         if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
         if (error) *error = "no OpenGL 4.5 core context (headless, EGL): " + ProbeEgl(display, config);
-        eglTerminate(display);
         return false;
     }
     if (std::string below = BelowRequired(); !below.empty()) {
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(display, context);
-        eglTerminate(display);
         if (error) *error = "no OpenGL 4.5 core context (headless, EGL): " + below;
         return false;
     }
@@ -421,7 +422,6 @@ std::vector<ContextInfo> DescribeEglDevices(const ContextInfo& own) {
                 eglDestroyContext(display, context);
             }
         }
-        if (display != current.display) eglTerminate(display);
     }
     return found;
 }

@@ -1,4 +1,5 @@
-# cmake -DBUILD_DIR=... -DREPO_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DGENERATOR=... -P outside_project.cmake
+# cmake -DBUILD_DIR=... -DREPO_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DGENERATOR=... [-DEXTRA_FLAGS=...]
+#       -P outside_project.cmake
 # The package as a user meets it: cmake --install into a fresh prefix, an outside project configured
 # with only CMAKE_PREFIX_PATH pointing there, built, and its program run headless to a screenshot.
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -32,7 +33,8 @@ foreach(export IN LISTS exports)
 endforeach()
 
 run("configuring the outside project" ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} -G ${GENERATOR}
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=${prefix})
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_CXX_FLAGS=${EXTRA_FLAGS}"
+    "-DCMAKE_EXE_LINKER_FLAGS=${EXTRA_FLAGS}")
 run("building the outside project" ${CMAKE_COMMAND} --build ${build})
 run("running the outside program" ${CMAKE_COMMAND} -E chdir ${build} ${build}/triangle --headless --frames 2
     --screenshot ${build}/shot.png)

@@ -24,6 +24,20 @@ struct ToolOutcome {
     std::string out;
 };
 
+// AddressSanitizer reserves terabytes of address space for its shadow memory: a sanitizer build runs
+// its children without the limit (and catches an overrun by itself).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLimitAddressSpace = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kLimitAddressSpace = false;
+#else
+constexpr bool kLimitAddressSpace = true;
+#endif
+#else
+constexpr bool kLimitAddressSpace = true;
+#endif
+
 // Runs build/tools/<tool> on `file` with RLIMIT_AS of 1 GB. llvmpipe reserves much address space per
 // render thread, so the child gets two.
 ToolOutcome RunLimited(const std::string& tool, const std::string& file, const hostiletest::Scratch& scratch) {
@@ -33,7 +47,8 @@ ToolOutcome RunLimited(const std::string& tool, const std::string& file, const h
     if (pid == 0) {
         rlimit limit{rlim_t(1) << 30, rlim_t(1) << 30};
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+        if (out < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
+        if (kLimitAddressSpace && setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
         setenv("LP_NUM_THREADS", "2", 1);
         execl(program.c_str(), program.c_str(), file.c_str(), static_cast<char*>(nullptr));
         _exit(127);

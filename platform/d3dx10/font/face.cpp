@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 
@@ -39,6 +40,9 @@ void InitFontconfig() {
     static std::once_flag once;
     std::call_once(once, [] {
         if (!FcInit()) throw std::runtime_error("fontconfig cannot load its configuration");
+        // Its configuration and caches live until the process ends; no face keeps a pattern of its
+        // own, so they can go then, and leak checkers see them returned.
+        std::atexit([] { FcFini(); });
     });
 }
 
