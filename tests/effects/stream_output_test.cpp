@@ -248,6 +248,33 @@ TEST_F(StreamOutput, AnOffsetOfMinusOneAppendsAfterWhatWasWritten) {
     EXPECT_NE(image.At(31, 49)[3], 0);
 }
 
+TEST_F(StreamOutput, AnotherPassStreamingIntoTheSameTargetAppends) {
+    // Each program keeps a capture of its own: the second pass's capture begins where the first ended.
+    const std::vector<float> zeros(1024, 0.0f);
+    auto streamed = MakeBuffer(4096, D3D10_BIND_VERTEX_BUFFER | D3D10_BIND_STREAM_OUTPUT, zeros.data());
+    StreamInto(streamed.get());
+    Input(seed.get());
+    ASSERT_EQ(Pass("Advance")->Apply(0), S_OK);
+    device->Draw(1, 0);
+    ASSERT_EQ(Pass("AdvanceInVertexShader")->Apply(0), S_OK);
+    device->Draw(2, 1);
+    ASSERT_EQ(Pass("Advance")->Apply(0), S_OK);
+    device->Draw(1, 0);
+    StopStreaming();
+    const auto floats = ReadBack(streamed.get());
+    const std::size_t order[4] = {0, 1, 2, 0};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Particle& p = kParticles[order[i]];
+        EXPECT_FLOAT_EQ(floats[i * 8 + 1], p.position[1] + p.velocity[1]) << "vertex " << i;
+        EXPECT_FLOAT_EQ(floats[i * 8 + 7], p.size[1]) << "vertex " << i;
+    }
+    EXPECT_FLOAT_EQ(floats[4 * 8], 0.0f) << "nothing after the fourth vertex";
+    // DrawAuto draws all four: the first particle twice, on one pixel.
+    auto image = Render(streamed.get());
+    EXPECT_EQ(CoveredPixels(image), 3u);
+    EXPECT_TRUE(platform::TakeDiagnostics().empty());
+}
+
 TEST_F(StreamOutput, TheCallsThePlatformRefusesSayWhy) {
     // A buffer made without D3D10_BIND_STREAM_OUTPUT is not bound.
     auto plain = MakeBuffer(4096, D3D10_BIND_VERTEX_BUFFER);
