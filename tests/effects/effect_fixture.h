@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/d3dx10.h"
-#include "tests/support/device.h"
+#include "tests/support/wrapper_test.h"
 
 namespace effecttest {
 
@@ -15,7 +15,7 @@ inline std::string Fixture(const std::string& relative) {
     return std::string(SOURCE_DIR) + "/tests/effects/fixtures/" + relative;
 }
 
-class EffectTest : public testsupport::DeviceTest {
+class EffectTest : public testsupport::WrapperTest {
 protected:
     // Builds a fixture; fails the test with the compiler's text when it does not build.
     Com<ID3D10Effect> Load(const std::string& relative, UINT flags = D3D10_SHADER_ENABLE_STRICTNESS) {

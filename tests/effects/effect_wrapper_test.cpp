@@ -15,7 +15,6 @@ class EffectWrapper : public EffectTest {
 protected:
     void SetUp() override {
         EffectTest::SetUp();
-        graphicsDevice.device = device;
         platform::RecordMessageBoxes(true);
         platform::TakeRecordedMessageBoxes();
     }
@@ -23,7 +22,6 @@ protected:
         platform::RecordMessageBoxes(false);
         EffectTest::TearDown();
     }
-    GraphicsDevice graphicsDevice{};
 };
 
 TEST_F(EffectWrapper, ASourceWithAnErrorShowsTheCompilersTextInOneBox) {
@@ -39,7 +37,7 @@ TEST_F(EffectWrapper, ASourceWithAnErrorShowsTheCompilersTextInOneBox) {
     EXPECT_NE(expected.find("include/broken.fxh(4,"), std::string::npos) << expected;
 
     Effect effect{};
-    EXPECT_FALSE(effect.Create(graphicsDevice, path.c_str()));
+    EXPECT_FALSE(effect.Create(graphics, path.c_str()));
     EXPECT_EQ(effect.GetEffect(), nullptr);
     auto boxes = platform::TakeRecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -52,7 +50,7 @@ TEST_F(EffectWrapper, AFailureWithoutTextShowsNoBox) {
     for (HRESULT injected : {E_FAIL, S_FALSE}) {
         platform::InjectFault("D3DX10CreateEffectFromFileA", injected);
         Effect effect{};
-        EXPECT_FALSE(effect.Create(graphicsDevice, Fixture("valid/solid_colour.fx").c_str()));
+        EXPECT_FALSE(effect.Create(graphics, Fixture("valid/solid_colour.fx").c_str()));
         EXPECT_EQ(effect.GetEffect(), nullptr);
         EXPECT_TRUE(platform::TakeRecordedMessageBoxes().empty());
     }
@@ -63,7 +61,7 @@ TEST_F(EffectWrapper, ReleaseGivesTheEffectBackOnce) {
     empty.Release();
     EXPECT_EQ(empty.GetEffect(), nullptr);
     Effect effect{};
-    ASSERT_TRUE(effect.Create(graphicsDevice, Fixture("valid/solid_colour.fx").c_str()));
+    ASSERT_TRUE(effect.Create(graphics, Fixture("valid/solid_colour.fx").c_str()));
     EXPECT_EQ(platform::LiveObjectCount("ID3D10Effect"), 1);
     effect.Release();
     EXPECT_EQ(effect.GetEffect(), nullptr);
@@ -83,7 +81,7 @@ TEST_F(EffectWrapper, CreateAsksForStrictnessSoTheLegacySyntaxIsRefused) {
     lenient->Release();
 
     Effect effect{};
-    EXPECT_FALSE(effect.Create(graphicsDevice, path.c_str()));
+    EXPECT_FALSE(effect.Create(graphics, path.c_str()));
     EXPECT_EQ(effect.GetEffect(), nullptr);
     auto boxes = platform::TakeRecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -94,7 +92,7 @@ TEST_F(EffectWrapper, CreateAsksForStrictnessSoTheLegacySyntaxIsRefused) {
 
 TEST_F(EffectWrapper, LookupsForwardToTheEffectAndAnUnknownNameIsInvalid) {
     Effect effect{};
-    ASSERT_TRUE(effect.Create(graphicsDevice, Fixture("valid/solid_colour.fx").c_str()));
+    ASSERT_TRUE(effect.Create(graphics, Fixture("valid/solid_colour.fx").c_str()));
     ID3D10Effect* e = effect.GetEffect();
     EXPECT_EQ(effect.GetVariableByName("colour"), e->GetVariableByName("colour"));
     EXPECT_EQ(effect.GetVariableByIndex(0), e->GetVariableByName("transform"));

@@ -9,18 +9,11 @@
 #include "platform/d3d10/input_signature.h"
 #include "platform/d3d10/layer_access.h"
 #include "platform/d3dx10effect.h"
-#include "tests/support/device.h"
+#include "tests/support/wrapper_test.h"
 
 namespace geometrytest {
 
 const std::string kFixtures = std::string(SOURCE_DIR) + "/tests/geometry/fixtures/";
-
-// Only GetDevice is used by the wrappers: the device of the test stands in for a created one.
-inline GraphicsDevice Wrap(ID3D10Device* device) {
-    GraphicsDevice graphicsDevice{};
-    graphicsDevice.device = device;
-    return graphicsDevice;
-}
 
 inline const char* const kPositionVertex = R"(#version 450
 layout(location = 0) in vec3 position;

@@ -27,19 +27,14 @@ int Direct3D9Objects() {
            platform::LiveObjectCount("ID3DXMesh") + platform::LiveObjectCount("ID3DXBuffer");
 }
 
-class MeshTest : public DeviceTest {
+class MeshTest : public testsupport::WrapperTest {
 protected:
-    GraphicsDevice graphicsDevice{};
     geometrytest::Pass pass{{Input("POSITION", 0, 0, 3)}};
-    void SetUp() override {
-        DeviceTest::SetUp();
-        graphicsDevice = geometrytest::Wrap(device);
-    }
 };
 
 TEST_F(MeshTest, LoadCopiesTheMeshAndItsMaterials) {
     Mesh mesh{};
-    ASSERT_TRUE(mesh.Load((kFixtures + "cube.x").c_str(), pass.desc, graphicsDevice));
+    ASSERT_TRUE(mesh.Load((kFixtures + "cube.x").c_str(), pass.desc, graphics));
     EXPECT_EQ(Direct3D9Objects(), 0) << "every Direct3D 9 object is gone once the load returns";
     ASSERT_NE(mesh.mesh, nullptr);
     EXPECT_NE(mesh.inputLayout, nullptr);
@@ -83,7 +78,7 @@ TEST_F(MeshTest, LoadCopiesTheMeshAndItsMaterials) {
 
 TEST_F(MeshTest, MissingTextureAndFewerRangesThanMaterials) {
     Mesh mesh{};
-    ASSERT_TRUE(mesh.Load((kFixtures + "quad.x").c_str(), pass.desc, graphicsDevice));
+    ASSERT_TRUE(mesh.Load((kFixtures + "quad.x").c_str(), pass.desc, graphics));
     ASSERT_EQ(mesh.GetMaterialCount(), 3u);
     ASSERT_NE(mesh.GetMaterial(0).texture, nullptr) << "the material names a texture";
     EXPECT_EQ(mesh.GetMaterial(0).texture->GetShaderResourceView(), nullptr) << "which is missing";
@@ -103,7 +98,7 @@ TEST_F(MeshTest, MissingTextureAndFewerRangesThanMaterials) {
 // The quad's lower-right triangle is material 0, its upper-left one material 2, and material 1 has none.
 TEST_F(MeshTest, DrawSubsetDrawsOnlyItsMaterialsFaces) {
     Mesh mesh{};
-    ASSERT_TRUE(mesh.Load((kFixtures + "quad.x").c_str(), pass.desc, graphicsDevice));
+    ASSERT_TRUE(mesh.Load((kFixtures + "quad.x").c_str(), pass.desc, graphics));
     unsigned program = testsupport::CompileProgram(geometrytest::kPositionVertex, geometrytest::kWhiteFragment);
     auto target = MakeTarget(32, 32);
     Bind(target);
@@ -115,7 +110,7 @@ TEST_F(MeshTest, DrawSubsetDrawsOnlyItsMaterialsFaces) {
     for (Row row : {Row{0, true, false}, Row{1, false, false}, Row{2, false, true}}) {
         SCOPED_TRACE("subset " + std::to_string(row.subset));
         device->ClearRenderTargetView(target.view.get(), geometrytest::kBlack);
-        mesh.DrawSubset(graphicsDevice, row.subset);
+        mesh.DrawSubset(graphics, row.subset);
         testsupport::Image image = testsupport::Read(target.texture.get());
         EXPECT_EQ(geometrytest::IsWhite(image, 28, 28), row.lowerRight);
         EXPECT_EQ(geometrytest::IsWhite(image, 3, 3), row.upperLeft);
@@ -132,10 +127,10 @@ TEST_F(MeshTest, DrawSubsetDrawsOnlyItsMaterialsFaces) {
 
 TEST_F(MeshTest, MissingFileLeavesTheMeshEmpty) {
     Mesh mesh{};
-    EXPECT_FALSE(mesh.Load((kFixtures + "no_such.x").c_str(), pass.desc, graphicsDevice));
+    EXPECT_FALSE(mesh.Load((kFixtures + "no_such.x").c_str(), pass.desc, graphics));
     EXPECT_EQ(mesh.mesh, nullptr);
     EXPECT_EQ(mesh.GetMaterialCount(), 0u);
-    mesh.DrawSubset(graphicsDevice, 0);
+    mesh.DrawSubset(graphics, 0);
     mesh.Release();
     EXPECT_EQ(Direct3D9Objects(), 0);
 }
@@ -153,7 +148,7 @@ TEST_F(MeshTest, FailuresAtEachStepReleaseEverything) {
         SCOPED_TRACE(step.function);
         platform::InjectFault(step.function, E_FAIL);
         Mesh mesh{};
-        EXPECT_EQ(mesh.Load((kFixtures + "cube.x").c_str(), pass.desc, graphicsDevice), step.meshLoads);
+        EXPECT_EQ(mesh.Load((kFixtures + "cube.x").c_str(), pass.desc, graphics), step.meshLoads);
         EXPECT_EQ(platform::CallCount(step.function), 1u) << "the step was reached";
         EXPECT_EQ(Direct3D9Objects(), 0);
         if (step.meshLoads) {
@@ -173,7 +168,7 @@ TEST_F(MeshTest, AFailingInputLayoutFailsOnlyTheInstancedLoad) {
     // The shader reads an input that neither the mesh nor the instances provide.
     geometrytest::Pass needsMore({Input("POSITION", 0, 0, 3), Input("TANGENT", 0, 1, 3)});
     Mesh mesh{};
-    EXPECT_TRUE(mesh.Load((kFixtures + "quad.x").c_str(), needsMore.desc, graphicsDevice));
+    EXPECT_TRUE(mesh.Load((kFixtures + "quad.x").c_str(), needsMore.desc, graphics));
     EXPECT_EQ(mesh.inputLayout, nullptr);
     mesh.Release();
 
@@ -181,8 +176,7 @@ TEST_F(MeshTest, AFailingInputLayoutFailsOnlyTheInstancedLoad) {
         "TEXCOORD", 1, DXGI_FORMAT_R32G32B32_FLOAT, 1, 0, D3D10_INPUT_PER_INSTANCE_DATA, 1};
     const float records[3] = {0, 0, 0};
     InstancedMesh instanced{};
-    EXPECT_FALSE(
-        instanced.Load((kFixtures + "quad.x").c_str(), needsMore.desc, graphicsDevice, &offset, 1, records, 12, 1));
+    EXPECT_FALSE(instanced.Load((kFixtures + "quad.x").c_str(), needsMore.desc, graphics, &offset, 1, records, 12, 1));
     EXPECT_EQ(instanced.mesh, nullptr);
     EXPECT_EQ(instanced.instanceBuffer, nullptr);
     EXPECT_EQ(instanced.GetMaterialCount(), 0u);
@@ -204,7 +198,7 @@ void main() { gl_Position = vec4(position.xy * 0.1 + offset.xy, 0.5, 1.0); })";
     const float records[6][3] = {{-0.8f, 0, 0}, {-0.4f, 0, 0}, {0, 0, 0}, {0.4f, 0, 0}, {0.8f, 0, 0}, {0, 0.6f, 0}};
     InstancedMesh instanced{};
     ASSERT_TRUE(
-        instanced.Load((kFixtures + "quad.x").c_str(), instancedPass.desc, graphicsDevice, &offset, 1, records, 12, 6));
+        instanced.Load((kFixtures + "quad.x").c_str(), instancedPass.desc, graphics, &offset, 1, records, 12, 6));
     EXPECT_EQ(instanced.stride, 12u);
     EXPECT_EQ(instanced.instanceStride, 12u);
     EXPECT_EQ(instanced.GetMaterialCount(), 3u);
@@ -227,7 +221,7 @@ void main() { gl_Position = vec4(position.xy * 0.1 + offset.xy, 0.5, 1.0); })";
     Bind(target);
     device->ClearRenderTargetView(target.view.get(), geometrytest::kBlack);
     platform::d3d10::SetProgram(device, program);
-    instanced.Draw(graphicsDevice, 5);
+    instanced.Draw(graphics, 5);
     testsupport::Image image = testsupport::Read(target.texture.get());
     for (int i = 0; i < 5; ++i) {
         unsigned x = unsigned((records[i][0] + 1) * 32);
@@ -246,7 +240,7 @@ TEST_F(MeshTest, ReleaseOfAnUnloadedInstancedMeshDoesNothing) {
     InstancedMesh instanced{};
     instanced.Release();
     EXPECT_EQ(instanced.mesh, nullptr);
-    instanced.Draw(graphicsDevice, 3);
+    instanced.Draw(graphics, 3);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ std::vector<std::uint8_t> SolidBlock(std::uint16_t rgb565) {
         std::uint8_t(rgb565), std::uint8_t(rgb565 >> 8), std::uint8_t(rgb565), std::uint8_t(rgb565 >> 8), 0, 0, 0, 0};
 }
 
-class TextureTest : public testsupport::DeviceTest {
+class TextureTest : public testsupport::WrapperTest {
 protected:
     struct Loaded {
         HRESULT hr = E_FAIL;
@@ -475,23 +475,22 @@ TEST_F(TextureTest, LoadInformation) {
 }
 
 TEST_F(TextureTest, TextureWrapper) {
-    GraphicsDevice graphicsDevice = geometrytest::Wrap(device);
     Texture texture{};
-    ASSERT_TRUE(texture.Create(graphicsDevice, (geometrytest::kFixtures + "textures/checker.png").c_str()));
+    ASSERT_TRUE(texture.Create(graphics, (geometrytest::kFixtures + "textures/checker.png").c_str()));
     EXPECT_NE(texture.GetShaderResourceView(), nullptr);
     texture.Release();
     EXPECT_EQ(texture.GetShaderResourceView(), nullptr);
     texture.Release();
 
     Texture missing{};
-    EXPECT_FALSE(missing.Create(graphicsDevice, "tests/geometry/fixtures/textures/none.png"));
+    EXPECT_FALSE(missing.Create(graphics, "tests/geometry/fixtures/textures/none.png"));
     EXPECT_EQ(missing.GetShaderResourceView(), nullptr);
     missing.Release();
 
     // Any result but S_OK fails, success codes included.
     platform::InjectFault("D3DX10CreateShaderResourceViewFromFileA", S_FALSE);
     Texture refused{};
-    EXPECT_FALSE(refused.Create(graphicsDevice, (geometrytest::kFixtures + "textures/checker.png").c_str()));
+    EXPECT_FALSE(refused.Create(graphics, (geometrytest::kFixtures + "textures/checker.png").c_str()));
     EXPECT_EQ(refused.GetShaderResourceView(), nullptr);
 }
 

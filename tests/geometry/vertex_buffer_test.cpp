@@ -9,14 +9,7 @@ namespace {
 
 using geometrytest::Input;
 
-class VertexBufferTest : public testsupport::DeviceTest {
-protected:
-    GraphicsDevice graphicsDevice{};
-    void SetUp() override {
-        DeviceTest::SetUp();
-        graphicsDevice = geometrytest::Wrap(device);
-    }
-};
+using VertexBufferTest = testsupport::WrapperTest;
 
 // A triangle over the upper-left half of clip space, wound clockwise.
 const float kTriangle[9] = {-1, -1, 0.5f, -1, 1, 0.5f, 1, 1, 0.5f};
@@ -30,8 +23,7 @@ TEST_F(VertexBufferTest, DescriptionsOfBothForms) {
     for (Row row : {Row{false, D3D10_USAGE_DEFAULT, 0}, Row{true, D3D10_USAGE_DYNAMIC, D3D10_CPU_ACCESS_WRITE}}) {
         SCOPED_TRACE(row.dynamic ? "dynamic" : "default");
         VertexBuffer vb{};
-        ASSERT_TRUE(row.dynamic ? vb.CreateDynamic(graphicsDevice, 3, 12, kTriangle)
-                                : vb.Create(graphicsDevice, 3, 12, kTriangle));
+        ASSERT_TRUE(row.dynamic ? vb.CreateDynamic(graphics, 3, 12, kTriangle) : vb.Create(graphics, 3, 12, kTriangle));
         ASSERT_NE(vb.GetBuffer(), nullptr);
         D3D10_BUFFER_DESC bd;
         vb.GetBuffer()->GetDesc(&bd);
@@ -53,8 +45,8 @@ TEST_F(VertexBufferTest, DrawBindsTheBufferAndTheTopology) {
     const D3D10_INPUT_ELEMENT_DESC element = {
         "POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0};
     VertexBuffer vb{};
-    ASSERT_TRUE(vb.Create(graphicsDevice, 3, 12, kTriangle));
-    vb.CreateInputLayout(graphicsDevice, &element, 1, pass.desc);
+    ASSERT_TRUE(vb.Create(graphics, 3, 12, kTriangle));
+    vb.CreateInputLayout(graphics, &element, 1, pass.desc);
     ASSERT_NE(vb.inputLayout, nullptr);
 
     unsigned program = testsupport::CompileProgram(geometrytest::kPositionVertex, geometrytest::kWhiteFragment);
@@ -62,7 +54,7 @@ TEST_F(VertexBufferTest, DrawBindsTheBufferAndTheTopology) {
     Bind(target);
     device->ClearRenderTargetView(target.view.get(), geometrytest::kBlack);
     platform::d3d10::SetProgram(device, program);
-    vb.Draw(graphicsDevice);
+    vb.Draw(graphics);
     testsupport::Image image = testsupport::Read(target.texture.get());
     EXPECT_TRUE(geometrytest::IsWhite(image, 3, 3));
     EXPECT_TRUE(geometrytest::IsBlack(image, 28, 28));
@@ -76,7 +68,7 @@ TEST_F(VertexBufferTest, DrawBindsTheBufferAndTheTopology) {
 
     // The second form sets exactly the topology it is given: as points, the triangle fills nothing.
     device->ClearRenderTargetView(target.view.get(), geometrytest::kBlack);
-    vb.Draw(graphicsDevice, D3D10_PRIMITIVE_TOPOLOGY_POINTLIST);
+    vb.Draw(graphics, D3D10_PRIMITIVE_TOPOLOGY_POINTLIST);
     device->IAGetPrimitiveTopology(&topology);
     EXPECT_EQ(topology, D3D10_PRIMITIVE_TOPOLOGY_POINTLIST);
     image = testsupport::Read(target.texture.get());
@@ -92,16 +84,16 @@ TEST_F(VertexBufferTest, DrawBindsTheBufferAndTheTopology) {
 TEST_F(VertexBufferTest, RefusedCreationAndLayout) {
     platform::InjectFault("CreateBuffer", E_OUTOFMEMORY);
     VertexBuffer vb{};
-    EXPECT_FALSE(vb.Create(graphicsDevice, 3, 12, kTriangle));
+    EXPECT_FALSE(vb.Create(graphics, 3, 12, kTriangle));
     EXPECT_EQ(vb.GetBuffer(), nullptr);
     EXPECT_EQ(vb.stride, 12u) << "set before the platform call";
     EXPECT_EQ(vb.vertexCount, 3u);
 
-    ASSERT_TRUE(vb.Create(graphicsDevice, 3, 12, kTriangle));
+    ASSERT_TRUE(vb.Create(graphics, 3, 12, kTriangle));
     geometrytest::Pass pass({Input("NORMAL", 0, 0, 3)});
     const D3D10_INPUT_ELEMENT_DESC element = {
         "POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D10_INPUT_PER_VERTEX_DATA, 0};
-    vb.CreateInputLayout(graphicsDevice, &element, 1, pass.desc);
+    vb.CreateInputLayout(graphics, &element, 1, pass.desc);
     EXPECT_EQ(vb.inputLayout, nullptr) << "the shader's input is not among the elements";
     vb.Release();
 

@@ -26,16 +26,16 @@ bool Recorded(const std::string& text) {
     return false;
 }
 
-class ReadRefusal : public testsupport::DeviceTest {
+class ReadRefusal : public testsupport::WrapperTest {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
+        WrapperTest::SetUp();
         platform::TakeDiagnostics();
         peakBefore_ = PeakMegabytes();
     }
     void TearDown() override {
         EXPECT_LT(PeakMegabytes() - peakBefore_, kAllowedGrowthMB) << "memory was taken for a refused file";
-        DeviceTest::TearDown();
+        WrapperTest::TearDown();
     }
 
     HRESULT CreateEffect(const std::string& path, std::string& text) {
@@ -114,7 +114,6 @@ TEST_F(ReadRefusal, ATextureThatIsNoRegularFile) {
 
 // The room of the demonstration names its textures; a hostile one names a device, a folder or a FIFO.
 TEST_F(ReadRefusal, ATextureNamedByAnXFileThatIsNoRegularFile) {
-    GraphicsDevice graphicsDevice = geometrytest::Wrap(device);
     geometrytest::Pass pass{{geometrytest::Input("POSITION", 0, 0, 3)}};
     for (const std::string& path : scratch.NotRegular()) {
         std::string room = scratch.Write("room.x",
@@ -124,8 +123,7 @@ TEST_F(ReadRefusal, ATextureNamedByAnXFileThatIsNoRegularFile) {
                                          "   TextureFilename { \"" +
                                              path + "\"; } } } }\n");
         Mesh mesh{};
-        ASSERT_TRUE(mesh.Load(room.c_str(), pass.desc, graphicsDevice))
-            << "a texture that fails does not fail the load";
+        ASSERT_TRUE(mesh.Load(room.c_str(), pass.desc, graphics)) << "a texture that fails does not fail the load";
         ASSERT_EQ(mesh.GetMaterialCount(), 1u);
         Material material = mesh.GetMaterial(0);
         ASSERT_NE(material.texture, nullptr);

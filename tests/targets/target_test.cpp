@@ -23,14 +23,8 @@ std::ostream& operator<<(std::ostream& out, const LiveViews& views) {
 }
 
 void TargetTest::SetUp() {
-    DeviceTest::SetUp();
-    graphics.device = device;
+    WrapperTest::SetUp();
     before = LiveViews::Now();
-}
-
-void TargetTest::TearDown() {
-    graphics.device = nullptr;
-    DeviceTest::TearDown();
 }
 
 namespace {

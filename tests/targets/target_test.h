@@ -10,7 +10,7 @@
 
 #include "device/graphics_device.h"
 #include "platform/d3d10.h"
-#include "tests/support/device.h"
+#include "tests/support/wrapper_test.h"
 
 namespace targettest {
 
@@ -27,14 +27,11 @@ struct LiveViews {
 };
 std::ostream& operator<<(std::ostream& out, const LiveViews& views);
 
-// The wrappers take a GraphicsDevice; this one carries the fixture's device and no swap chain. The
-// fixture checks at the end that the test released every platform object it made.
-class TargetTest : public testsupport::DeviceTest {
+// The wrapper fixture, with the live textures and views counted before the test.
+class TargetTest : public testsupport::WrapperTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
-    GraphicsDevice graphics{};
     LiveViews before;
 };
 

@@ -9,28 +9,24 @@
 #include "platform/d3d10/layer_access.h"
 #include "platform/testing.h"
 #include "tests/support/image.h"
+#include "tests/support/wrapper_test.h"
 
-class TextTarget : public testing::Test {
+class TextTarget : public testsupport::WrapperTest {
 protected:
     static constexpr UINT kWidth = 256;
     static constexpr UINT kHeight = 128;
 
     void SetUp() override {
-        platform::ClearFaults();
-        ASSERT_EQ(D3D10CreateDevice(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_SDK_VERSION, &device), S_OK);
-        graphics.device = device;
+        WrapperTest::SetUp();
         MakeTarget(kWidth, kHeight);
     }
 
     void TearDown() override {
         if (view) view->Release();
         if (target) target->Release();
-        if (device) {
-            device->ClearState();
-            device->Release();
-        }
-        platform::ClearFaults();
-        EXPECT_EQ(platform::LiveObjectCount(), 0);
+        view = nullptr;
+        target = nullptr;
+        WrapperTest::TearDown();
     }
 
     void MakeTarget(UINT width, UINT height) {
@@ -64,8 +60,6 @@ protected:
         return image;
     }
 
-    ID3D10Device* device = nullptr;
-    GraphicsDevice graphics{};
     ID3D10Texture2D* target = nullptr;
     ID3D10RenderTargetView* view = nullptr;
 };
