@@ -62,6 +62,26 @@ WPARAM CharacterOf(UINT virtualKey) {
 
 void SetPumpHook(PumpHook hook) { pumpHook = hook; }
 
+void ModalTurn() {
+    // Bounded, so that a window that never validates its paint requests cannot hold the turn forever.
+    constexpr int kMessagesPerTurn = 64;
+    MSG msg;
+    for (int i = 0; i < kMessagesPerTurn && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+        if (msg.message == WM_QUIT) {
+            // The quit message belongs to the program's own loop, once the box has closed.
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void InvalidateThreadWindows() {
+    for (const auto& w : WindowsOf(&ThisThreadQueue()))
+        if (w->visible && !w->destroying) InvalidateClient(*w);
+}
+
 }  // namespace platform::win32
 
 using namespace platform::win32;

@@ -2,9 +2,16 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "platform/win32/keys.h"
 #include "platform/win32/resources.h"
@@ -25,6 +32,9 @@ std::string DisplayName() {
 }
 
 class SdlBackend final : public WindowBackend {
+    static constexpr int kBoxOpen = 1;  // SDL answers 0 or -1
+    static constexpr Uint32 kModalTurnMs = 10;
+
 public:
     ~SdlBackend() override {
         if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -81,12 +91,44 @@ public:
         }
     }
 
+    // Modal as the system's boxes are: SDL's box runs its own loop on a thread of its own, while this one
+    // keeps the application's windows served (a size change or a paint request reaches the window
+    // procedure); when the box closes, every window is repainted where it was.
     bool ShowMessageBox(Window* owner, const char* text, const char* caption, UINT type) override {
         Uint32 flags = (type & MB_ICONERROR) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-        return SDL_ShowSimpleMessageBox(flags, caption, text, owner ? SdlOf(*owner) : nullptr) == 0;
+        SDL_Window* parent = owner ? SdlOf(*owner) : nullptr;
+        std::atomic<int> result{kBoxOpen};
+        std::atomic<pid_t> boxThread{0};
+        std::thread box([&] {
+            boxThread = static_cast<pid_t>(syscall(SYS_gettid));
+            result = SDL_ShowSimpleMessageBox(flags, caption, text, parent);
+        });
+        WaitForBoxProcess(boxThread, result);
+        while (result == kBoxOpen) {
+            ModalTurn();
+            SDL_Delay(kModalTurnMs);
+        }
+        box.join();
+        InvalidateThreadWindows();
+        return result == 0;
     }
 
     // False, with the reason, when SDL cannot show windows on the display the environment names.
+    // On X11, SDL shows the box from a child process forked by the box's thread. A fork while this
+    // thread is inside Xlib would leave Xlib's locks taken in the child, so this thread keeps out of the
+    // window system until the child exists (or the box is already over).
+    static void WaitForBoxProcess(const std::atomic<pid_t>& thread, const std::atomic<int>& result) {
+        constexpr int kWaitMs = 2000;
+        for (int waited = 0; waited < kWaitMs && result == kBoxOpen; ++waited) {
+            if (pid_t tid = thread.load()) {
+                std::ifstream children("/proc/self/task/" + std::to_string(tid) + "/children");
+                std::string first;
+                if (children >> first) return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
     bool Start(std::string& reason) {
         // Signals stay with the launcher, which closes the window the normal way.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

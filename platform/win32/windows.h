@@ -75,6 +75,11 @@ void SetKeyboardWindow(HWND window);
 struct KeyInfo;
 void PostKey(HWND window, const KeyInfo& key, bool down, bool altHeld, bool repeat);
 
+// One turn of a modal loop (a message box's): the thread's waiting messages go to their windows as the
+// program's own loop would send them; a quit message is left for that loop.
+void ModalTurn();
+// Marks every visible window of the calling thread invalid (a box that covered them has gone).
+void InvalidateThreadWindows();
 // Marks the whole client area invalid, so that WM_PAINT comes when the queue is otherwise empty.
 void InvalidateClient(Window& window);
 // The client size has changed (or the window was minimised or maximised): records it and sends WM_SIZE,

@@ -2,12 +2,19 @@
 // events turned into messages.
 #include <SDL.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 #include "tests/win32/recorder.h"
 
 // After gtest: the X headers define None, Bool and Status as macros.
 #include <SDL_syswm.h>
+#ifdef HAVE_X11
+#include <X11/Xutil.h>
+#endif
 
 namespace win32test {
 namespace {
@@ -229,6 +236,116 @@ TEST(SdlWindowIcon, TheWholeIconSetReachesTheWindow) {
     EXPECT_EQ(sizes, (std::vector<long>{48, 32, 16}));
     DestroyWindow(window);
     UnregisterClassW(L"IconTest", GetModuleHandleW(nullptr));
+#endif
+}
+
+#ifdef HAVE_X11
+// What the box test's window procedure saw, read by the thread that plays the user.
+std::atomic<bool> boxOpen{false};
+std::atomic<int> sizesWhileOpen{0};
+std::atomic<long> lastWidth{0};
+std::atomic<int> paints{0};
+
+LRESULT CALLBACK BoxTestProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SIZE && boxOpen) {
+        lastWidth = LOWORD(lParam);
+        ++sizesWhileOpen;
+    }
+    if (message == WM_PAINT) ++paints;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The top-level window named `name`, or 0.
+::Window FindNamed(Display* display, const char* name) {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    ::Window found = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        // The bytes of WM_NAME, whatever its encoding: an ASCII name reads the same in all of them.
+        XTextProperty title{};
+        if (XGetWMName(display, children[i], &title) && title.value) {
+            if (title.nitems == std::strlen(name) && std::memcmp(title.value, name, title.nitems) == 0)
+                found = children[i];
+            XFree(title.value);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+template <class Condition>
+bool WaitFor(Condition condition) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+#endif
+
+// While a box is open, the application's window still gets its messages (here a size change from the
+// window system), and when it closes the window is asked to paint again.
+TEST(SdlMessageBox, WindowsKeepTheirMessagesWhileABoxIsOpenAndRepaintAfterIt) {
+    platform::win32::SetHeadless(false);
+    if (platform::win32::IsHeadless()) GTEST_SKIP() << "no display";
+#ifndef HAVE_X11
+    GTEST_SKIP() << "built without Xlib: nothing can play the user";
+#else
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(WNDCLASSEXW);
+    wc.lpfnWndProc = BoxTestProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"BoxTest";
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+    HWND window = CreateWindowExW(0, L"BoxTest", L"behind the box", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  400, 300, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOWDEFAULT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(static_cast<SDL_Window*>(platform::win32::SdlWindowOf(window)), &info));
+    const ::Window appWindow = info.info.x11.window;
+
+    // The user: a connection of its own resizes the window under the box, then closes the box.
+    bool resized = false, boxFound = false;
+    // Opened here: a connection opened while the box's process is being forked could leave Xlib's
+    // global lock taken in it.
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    std::thread user([&] {
+        ::Window box = 0;
+        boxFound = WaitFor([&] { return (box = FindNamed(display, "Modal Caption")) != 0; });
+        if (boxFound) {
+            XResizeWindow(display, appWindow, 320, 240);
+            XFlush(display);
+            resized = WaitFor([] { return lastWidth == 320; });
+            XEvent close{};
+            close.xclient.type = ClientMessage;
+            close.xclient.window = box;
+            close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+            close.xclient.format = 32;
+            close.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+            XSendEvent(display, box, False, NoEventMask, &close);
+            XFlush(display);
+        }
+        XCloseDisplay(display);
+    });
+    boxOpen = true;
+    MessageBoxA(window, "The window behind keeps its messages.", "Modal Caption", MB_OK);
+    boxOpen = false;
+    user.join();
+    ASSERT_TRUE(boxFound) << "the box never appeared";
+    EXPECT_TRUE(resized) << "no WM_SIZE reached the window procedure while the box was open";
+    EXPECT_GE(sizesWhileOpen.load(), 1);
+    const int paintsBefore = paints;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_GT(paints.load(), paintsBefore) << "the window was not repainted where the box was";
+    DestroyWindow(window);
+    UnregisterClassW(L"BoxTest", GetModuleHandleW(nullptr));
 #endif
 }
 
