@@ -116,6 +116,7 @@ void StreamOutput::SetTargets(UINT count, ID3D10Buffer* const* buffers, const UI
         }
         targets_[slot] = Ref<ID3D10Buffer>::Share(buffer);
         offsets_[slot] = buffer ? offset : 0;
+        continued_[slot] = false;
     }
 }
 
@@ -155,7 +156,7 @@ bool StreamOutput::BeforeDraw(const StreamOutputProgram& program, GLuint program
         // A capture keeps one program and primitive: end it, and let the next one append after it.
         for (UINT slot = 0; slot < kStreamOutputSlots; ++slot)
             if (targets_[slot] && Impl(targets_[slot].get())->StreamOutputState().capture == active_)
-                offsets_[slot] = ~0u;
+                continued_[slot] = true;
         Finish();
     }
     if (active_) {
@@ -174,8 +175,8 @@ bool StreamOutput::BeforeDraw(const StreamOutputProgram& program, GLuint program
         if (!targets_[slot]) continue;
         Buffer* buffer = Impl(targets_[slot].get());
         const UINT capacity = buffer->Desc().ByteWidth;
-        UINT start = offsets_[slot] == ~0u ? buffer->StreamOutputState().FilledBytes(capacity)
-                                           : std::min(offsets_[slot], capacity);
+        UINT start = offsets_[slot] == ~0u || continued_[slot] ? buffer->StreamOutputState().FilledBytes(capacity)
+                                                               : std::min(offsets_[slot], capacity);
         starts[slot] = start / 4 * 4;
         if (starts[slot] >= capacity) {
             Diagnose("Draw: the stream-output target at slot %u is full; nothing is captured", slot);

@@ -94,6 +94,8 @@ public:
 private:
     std::array<Ref<ID3D10Buffer>, kStreamOutputSlots> targets_;
     std::array<UINT, kStreamOutputSlots> offsets_{};  // as given; ~0u appends
+    // Slots whose next capture continues after the last one (the program changed while bound).
+    std::array<bool, kStreamOutputSlots> continued_{};
     std::shared_ptr<Capture> active_;
     bool capturing_ = false;  // the draw under way is captured
     // Captures are reused, so that streaming every frame makes no GL objects.

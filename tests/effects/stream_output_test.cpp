@@ -260,6 +260,11 @@ TEST_F(StreamOutput, AnotherPassStreamingIntoTheSameTargetAppends) {
     device->Draw(2, 1);
     ASSERT_EQ(Pass("Advance")->Apply(0), S_OK);
     device->Draw(1, 0);
+    ID3D10Buffer* bound = nullptr;
+    UINT offset = 1;
+    device->SOGetTargets(1, &bound, &offset);
+    EXPECT_EQ(offset, 0u) << "the offset stays as it was given";
+    if (bound) bound->Release();
     StopStreaming();
     const auto floats = ReadBack(streamed.get());
     const std::size_t order[4] = {0, 1, 2, 0};
