@@ -28,19 +28,6 @@ private:
     std::map<std::string, int> before_;
 };
 
-DXGI_SWAP_CHAIN_DESC ChainDesc(HWND window) {
-    DXGI_SWAP_CHAIN_DESC sd{};
-    sd.BufferDesc.Width = 32;
-    sd.BufferDesc.Height = 16;
-    sd.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    sd.SampleDesc = {1, 0};
-    sd.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-    sd.BufferCount = 1;
-    sd.OutputWindow = window;
-    sd.Windowed = TRUE;
-    return sd;
-}
-
 struct Chain {
     Com<IDXGISwapChain> swapChain;
     Com<ID3D10Device> device;
@@ -48,7 +35,7 @@ struct Chain {
 
 HRESULT MakeChain(HWND window, Chain& chain, IDXGIAdapter* adapter = nullptr,
                   D3D10_DRIVER_TYPE driverType = D3D10_DRIVER_TYPE_HARDWARE) {
-    DXGI_SWAP_CHAIN_DESC sd = ChainDesc(window);
+    DXGI_SWAP_CHAIN_DESC sd = testsupport::WindowedChainDesc(window, 32, 16);
     IDXGISwapChain* swapChain = nullptr;
     ID3D10Device* device = nullptr;
     testsupport::ForgetReasons();

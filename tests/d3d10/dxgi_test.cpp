@@ -145,22 +145,6 @@ TEST_F(DxgiTest, DisplayModeListsFollowFormatAndInterlacing) {
 
 // ---- Swap chain -----------------------------------------------------------------------------------
 
-DXGI_SWAP_CHAIN_DESC ChainDesc(HWND window, UINT width, UINT height) {
-    DXGI_SWAP_CHAIN_DESC sd{};
-    sd.BufferDesc = {width,
-                     height,
-                     {60, 1},
-                     DXGI_FORMAT_R8G8B8A8_UNORM,
-                     DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED,
-                     DXGI_MODE_SCALING_UNSPECIFIED};
-    sd.SampleDesc = {1, 0};
-    sd.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-    sd.BufferCount = 1;
-    sd.OutputWindow = window;
-    sd.Windowed = TRUE;
-    return sd;
-}
-
 struct Chain {
     Com<IDXGISwapChain> swapChain;
     Com<ID3D10Device> device;
@@ -209,23 +193,23 @@ TEST_F(DxgiTest, SwapChainDescriptionsAreValidated) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DXGI_SWAP_CHAIN_DESC sd = ChainDesc(window.handle, 64, 48);
+        DXGI_SWAP_CHAIN_DESC sd = testsupport::WindowedChainDesc(window.handle, 64, 48);
         c.change(sd);
         MakeChain(sd, E_INVALIDARG, c.reason);
     }
     // The device's own arguments are checked under the call's name.
-    MakeChain(ChainDesc(window.handle, 64, 48), E_INVALIDARG,
+    MakeChain(testsupport::WindowedChainDesc(window.handle, 64, 48), E_INVALIDARG,
               "D3D10CreateDeviceAndSwapChain: DriverType 4 is not HARDWARE, REFERENCE, WARP or NULL",
               D3D10_DRIVER_TYPE(4));
     DestroyWindow(window.handle);
-    MakeChain(ChainDesc(window.handle, 64, 48), E_INVALIDARG,
+    MakeChain(testsupport::WindowedChainDesc(window.handle, 64, 48), E_INVALIDARG,
               "is not a window");  // a window that no longer exists
     window.handle = nullptr;
 }
 
 TEST_F(DxgiTest, BackBufferIsAnOrdinaryTextureAndGetBufferAddsAReference) {
     TestWindow window(64, 48);
-    Chain chain = MakeChain(ChainDesc(window.handle, 0, 0));  // zero takes the client size
+    Chain chain = MakeChain(testsupport::WindowedChainDesc(window.handle, 0, 0));  // zero takes the client size
     ASSERT_TRUE(chain.swapChain);
     auto buffer = BackBuffer(chain.swapChain.get());
     D3D10_TEXTURE2D_DESC desc;
@@ -250,7 +234,7 @@ TEST_F(DxgiTest, BackBufferIsAnOrdinaryTextureAndGetBufferAddsAReference) {
 
 TEST_F(DxgiTest, ResizeBuffersRefusesWhileTheBufferIsHeld) {
     TestWindow window(64, 48);
-    Chain chain = MakeChain(ChainDesc(window.handle, 64, 48));
+    Chain chain = MakeChain(testsupport::WindowedChainDesc(window.handle, 64, 48));
     ASSERT_TRUE(chain.swapChain);
     {
         auto buffer = BackBuffer(chain.swapChain.get());
@@ -299,7 +283,7 @@ void RecordPresent(const platform::win32::PresentedFrame& frame) {
 
 TEST_F(DxgiTest, PresentHandsObserversTheBackBufferTopRowFirst) {
     TestWindow window(4, 3);
-    Chain chain = MakeChain(ChainDesc(window.handle, 4, 3));
+    Chain chain = MakeChain(testsupport::WindowedChainDesc(window.handle, 4, 3));
     ASSERT_TRUE(chain.swapChain);
     // Row y of the source holds the value 10 * (y + 1) in red.
     std::vector<std::uint32_t> rows(12);
@@ -348,7 +332,7 @@ TEST_F(DxgiTest, EveryPresentIsReportedDoneInOrderWithAtMostThreeInFlight) {
     platform::win32::SetPresentDoneObserver(RecordCompletion);
     std::vector<std::chrono::steady_clock::time_point> submitted;
     {
-        Chain chain = MakeChain(ChainDesc(window.handle, 64, 48));
+        Chain chain = MakeChain(testsupport::WindowedChainDesc(window.handle, 64, 48));
         ASSERT_TRUE(chain.swapChain);
         const FLOAT red[4] = {1, 0, 0, 1};
         ID3D10RenderTargetView* view = nullptr;
@@ -376,7 +360,7 @@ TEST_F(DxgiTest, EveryPresentIsReportedDoneInOrderWithAtMostThreeInFlight) {
 
 TEST_F(DxgiTest, FullscreenDescriptionIsReported) {
     TestWindow window(16, 16);
-    DXGI_SWAP_CHAIN_DESC sd = ChainDesc(window.handle, 16, 16);
+    DXGI_SWAP_CHAIN_DESC sd = testsupport::WindowedChainDesc(window.handle, 16, 16);
     sd.Windowed = FALSE;
     Chain chain = MakeChain(sd);
     ASSERT_TRUE(chain.swapChain);

@@ -60,6 +60,18 @@ Com<ID3D10ShaderResourceView> MakePicture(ID3D10Device* device, std::uint32_t rg
     return Com<ID3D10ShaderResourceView>::Adopt(view);
 }
 
+// A blend state that adds source and target, for another device to leave behind in GL.
+ID3D10BlendState* Additive(ID3D10Device* device) {
+    D3D10_BLEND_DESC bd{};
+    bd.BlendEnable[0] = TRUE;
+    bd.SrcBlend = bd.DestBlend = bd.SrcBlendAlpha = bd.DestBlendAlpha = D3D10_BLEND_ONE;
+    bd.BlendOp = bd.BlendOpAlpha = D3D10_BLEND_OP_ADD;
+    bd.RenderTargetWriteMask[0] = D3D10_COLOR_WRITE_ENABLE_ALL;
+    ID3D10BlendState* additive = nullptr;
+    EXPECT_EQ(device->CreateBlendState(&bd, &additive), S_OK);
+    return additive;
+}
+
 class SharedGLState : public DeviceTest {};
 
 TEST_F(SharedGLState, TheDevicesDrawIsRightAfterEveryOtherUserOfGL) {
@@ -87,18 +99,7 @@ TEST_F(SharedGLState, TheDevicesDrawIsRightAfterEveryOtherUserOfGL) {
     auto spriteRef = Com<ID3DX10Sprite>::Adopt(sprite);
 
     testsupport::TestWindow window(32, 24);
-    DXGI_SWAP_CHAIN_DESC sd{};
-    sd.BufferDesc = {32,
-                     24,
-                     {60, 1},
-                     DXGI_FORMAT_R8G8B8A8_UNORM,
-                     DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED,
-                     DXGI_MODE_SCALING_UNSPECIFIED};
-    sd.SampleDesc = {1, 0};
-    sd.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-    sd.BufferCount = 1;
-    sd.OutputWindow = window.handle;
-    sd.Windowed = TRUE;
+    DXGI_SWAP_CHAIN_DESC sd = testsupport::WindowedChainDesc(window.handle, 32, 24);
     IDXGISwapChain* chain = nullptr;
     ID3D10Device* other = nullptr;
     ASSERT_EQ(D3D10CreateDeviceAndSwapChain(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_SDK_VERSION, &sd,
@@ -161,13 +162,7 @@ TEST_F(SharedGLState, TheDevicesDrawIsRightAfterEveryOtherUserOfGL) {
              other->OMSetRenderTargets(1, &view, nullptr);
              D3D10_VIEWPORT vp{0, 0, 32, 24, 0, 1};
              other->RSSetViewports(1, &vp);
-             D3D10_BLEND_DESC bd{};
-             bd.BlendEnable[0] = TRUE;
-             bd.SrcBlend = bd.DestBlend = bd.SrcBlendAlpha = bd.DestBlendAlpha = D3D10_BLEND_ONE;
-             bd.BlendOp = bd.BlendOpAlpha = D3D10_BLEND_OP_ADD;
-             bd.RenderTargetWriteMask[0] = D3D10_COLOR_WRITE_ENABLE_ALL;
-             ID3D10BlendState* additive = nullptr;
-             ASSERT_EQ(other->CreateBlendState(&bd, &additive), S_OK);
+             ID3D10BlendState* additive = Additive(other);
              other->OMSetBlendState(additive, nullptr, 0xFFFFFFFF);
              {
                  FlatPipeline theirs(other);
@@ -257,13 +252,7 @@ TEST_F(SharedGLState, ADeviceDrawingAfterAnotherSetsItsStateAgain) {
         other->OMSetRenderTargets(1, &view, nullptr);
         D3D10_VIEWPORT vp{0, 0, 4, 4, 0, 1};
         other->RSSetViewports(1, &vp);
-        D3D10_BLEND_DESC bd{};
-        bd.BlendEnable[0] = TRUE;
-        bd.SrcBlend = bd.DestBlend = bd.SrcBlendAlpha = bd.DestBlendAlpha = D3D10_BLEND_ONE;
-        bd.BlendOp = bd.BlendOpAlpha = D3D10_BLEND_OP_ADD;
-        bd.RenderTargetWriteMask[0] = D3D10_COLOR_WRITE_ENABLE_ALL;
-        ID3D10BlendState* additive = nullptr;
-        ASSERT_EQ(other->CreateBlendState(&bd, &additive), S_OK);
+        ID3D10BlendState* additive = Additive(other);
         other->OMSetBlendState(additive, nullptr, 0xFFFFFFFF);
         FlatPipeline theirs(other);
         theirs.Draw(Rectangle(-1, -1, 1, 1));

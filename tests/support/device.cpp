@@ -131,6 +131,22 @@ GLuint CompileStage(GLenum stage, const char* source) {
 
 }  // namespace
 
+DXGI_SWAP_CHAIN_DESC WindowedChainDesc(HWND window, UINT width, UINT height) {
+    DXGI_SWAP_CHAIN_DESC sd{};
+    sd.BufferDesc = {width,
+                     height,
+                     {60, 1},
+                     DXGI_FORMAT_R8G8B8A8_UNORM,
+                     DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED,
+                     DXGI_MODE_SCALING_UNSPECIFIED};
+    sd.SampleDesc = {1, 0};
+    sd.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+    sd.BufferCount = 1;
+    sd.OutputWindow = window;
+    sd.Windowed = TRUE;
+    return sd;
+}
+
 std::string RendererIdentity() {
     ID3D10Device* device = nullptr;
     if (D3D10CreateDevice(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_SDK_VERSION, &device) != S_OK)

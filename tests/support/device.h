@@ -9,6 +9,7 @@
 
 #include "platform/core/object.h"
 #include "platform/d3d10.h"
+#include "platform/dxgi.h"
 #include "tests/support/image.h"
 
 namespace testsupport {
@@ -50,6 +51,9 @@ public:
     TestWindow& operator=(const TestWindow&) = delete;
     HWND handle = nullptr;
 };
+
+// A windowed swap chain of one RGBA8 back buffer of the given size (0 x 0: the window's client size).
+DXGI_SWAP_CHAIN_DESC WindowedChainDesc(HWND window, UINT width, UINT height);
 
 // One subresource as RGBA8, top row first (ReadTexture's conversions apply).
 Image Read(ID3D10Texture2D* texture, UINT arraySlice = 0, UINT mipLevel = 0);
