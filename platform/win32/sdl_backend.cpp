@@ -11,7 +11,7 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <thread>
+#include <thread>  // std::this_thread
 
 #include "platform/win32/keys.h"
 #include "platform/win32/resources.h"
@@ -95,25 +95,43 @@ public:
     // keeps the application's windows served (a size change or a paint request reaches the window
     // procedure); when the box closes, every window is repainted where it was.
     bool ShowMessageBox(Window* owner, const char* text, const char* caption, UINT type) override {
-        Uint32 flags = (type & MB_ICONERROR) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-        SDL_Window* parent = owner ? SdlOf(*owner) : nullptr;
-        std::atomic<int> result{kBoxOpen};
-        std::atomic<pid_t> boxThread{0};
-        std::thread box([&] {
-            boxThread = static_cast<pid_t>(syscall(SYS_gettid));
-            result = SDL_ShowSimpleMessageBox(flags, caption, text, parent);
-        });
+        BoxCall call;
+        call.flags = (type & MB_ICONERROR) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+        call.parent = owner ? SdlOf(*owner) : nullptr;
+        call.text = text;
+        call.caption = caption;
+        // SDL's own thread, so that what SDL keeps per thread (its error text) goes when it ends.
+        SDL_Thread* box = SDL_CreateThread(RunBox, "message box", &call);
+        if (!box) return false;
+        std::atomic<int>& result = call.result;
+        const std::atomic<pid_t>& boxThread = call.thread;
         WaitForBoxProcess(boxThread, result);
         while (result == kBoxOpen) {
             ModalTurn();
             SDL_Delay(kModalTurnMs);
         }
-        box.join();
+        SDL_WaitThread(box, nullptr);
         InvalidateThreadWindows();
         return result == 0;
     }
 
     // False, with the reason, when SDL cannot show windows on the display the environment names.
+    struct BoxCall {
+        Uint32 flags = 0;
+        SDL_Window* parent = nullptr;
+        const char* text = "";
+        const char* caption = "";
+        std::atomic<int> result{kBoxOpen};
+        std::atomic<pid_t> thread{0};
+    };
+
+    static int RunBox(void* data) {
+        auto* call = static_cast<BoxCall*>(data);
+        call->thread = static_cast<pid_t>(syscall(SYS_gettid));
+        call->result = SDL_ShowSimpleMessageBox(call->flags, call->caption, call->text, call->parent);
+        return 0;
+    }
+
     // On X11, SDL shows the box from a child process forked by the box's thread. A fork while this
     // thread is inside Xlib would leave Xlib's locks taken in the child, so this thread keeps out of the
     // window system until the child exists (or the box is already over).
