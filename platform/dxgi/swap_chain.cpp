@@ -119,6 +119,8 @@ HRESULT SwapChain::Present(UINT syncInterval, UINT flags) {
     if (flags & DXGI_PRESENT_TEST) return win32::IsMinimized(window) ? DXGI_STATUS_OCCLUDED : S_OK;
     d3d10::Texture2D* buffer = d3d10::Impl(backBuffer_.get());
     void* sdl = win32::SdlWindowOf(window);
+    // With windows of several swap chains the one context goes to the window that presents.
+    if (sdl && gl::ContextWindow() != sdl) gl::MoveToWindow(sdl);
     if (sdl && gl::ContextWindow() == sdl) {
         int drawableWidth = 0, drawableHeight = 0;
         SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(sdl), &drawableWidth, &drawableHeight);
@@ -251,7 +253,7 @@ HRESULT D3D10CreateDeviceAndSwapChain(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE d
     // unless devices already draw in another one (their GL objects live there); the swap chain then
     // still presents to observers.
     void* sdl = platform::win32::SdlWindowOf(desc.OutputWindow);
-    const bool toWindow = !platform::gl::HasContext() || platform::gl::CanMoveToWindow() ||
+    const bool toWindow = !platform::gl::HasContext() || platform::gl::MoveToWindow(sdl) ||
                           platform::LiveObjectCount("ID3D10Device") == 0;
     if (HRESULT hr = platform::d3d10::MakeDeviceContext(driverType, toWindow ? sdl : nullptr, call); FAILED(hr))
         return hr;

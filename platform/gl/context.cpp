@@ -340,6 +340,12 @@ int SwapInterval() { return current.live && current.sdl ? SDL_GL_GetSwapInterval
 
 bool CanMoveToWindow() { return current.live && current.sdl; }
 
+bool MoveToWindow(void* sdlWindow) {
+    auto* window = static_cast<SDL_Window*>(sdlWindow);
+    if (!window || !CanMoveToWindow()) return false;
+    return current.window == window || MoveTo(window);
+}
+
 void SwapWindow() {
     if (current.live && current.window) SDL_GL_SwapWindow(current.window);
 }

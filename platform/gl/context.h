@@ -36,6 +36,9 @@ bool HasContext();
 void* ContextWindow();
 // True when the current context can move to a window without losing the objects made in it.
 bool CanMoveToWindow();
+// Makes the current context current on `sdlWindow` with every object made in it; false (and nothing
+// changed) when it cannot draw there.
+bool MoveToWindow(void* sdlWindow);
 // Shows the window's default framebuffer (no-op headless).
 void SwapWindow();
 // Describes the renderer; creates a temporary headless context when none exists.
