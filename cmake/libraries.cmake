@@ -36,13 +36,21 @@ project_public_headers(platform TRUE platform)
 add_library(mirror_source_tree INTERFACE)
 target_include_directories(mirror_source_tree INTERFACE ${PROJECT_SOURCE_DIR})
 
-# project_library(NAME [LAYER] [NOINSTALL] [EXPORT name] DIRS dir... DEPS lib...): a static library of
-# every .cpp in the folders (not their subfolders), or an interface library while they have no sources.
-# LAYER: a library of the platform layer, whose users see platform/*.h. Otherwise the folders' own
-# headers are the library's public ones. Known to users as mirror::EXPORT (by default the name without
-# its plat_/sys_ prefix, platform_ for the layer).
+include(${CMAKE_CURRENT_LIST_DIR}/gl_free.cmake)
+# Links that bring GL or a window system along, which a GL_FREE library may not take.
+set(MIRROR_GL_DEPS PkgConfig::EPOXY PkgConfig::EGL SDL2::SDL2)
+
+# project_library(NAME [LAYER] [NOINSTALL] [GL_FREE] [EXPORT name] DIRS dir... DEPS lib...): a static
+# library of every .cpp in the folders (not their subfolders), or an interface library while they have
+# no sources. LAYER: a library of the platform layer, whose users see platform/*.h. Otherwise the
+# folders' own headers are the library's public ones. GL_FREE: the folders include no GL header and
+# the library links only GL-free ones (see cmake/gl_free.cmake). Known to users as mirror::EXPORT (by
+# default the name without its plat_/sys_ prefix, platform_ for the layer).
 function(project_library name)
-  cmake_parse_arguments(ARG "LAYER;NOINSTALL" "EXPORT" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "LAYER;NOINSTALL;GL_FREE" "EXPORT" "DIRS;DEPS" ${ARGN})
+  if(ARG_GL_FREE)
+    project_check_gl_free(${name} "${ARG_DIRS}" "${ARG_DEPS}")
+  endif()
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
@@ -74,6 +82,29 @@ function(project_library name)
     $<BUILD_INTERFACE:${MIRROR_INCLUDE_ROOT}/${tree}> $<INSTALL_INTERFACE:${MIRROR_INSTALL_INCLUDEDIR}>)
   target_link_libraries(${name} ${scope} ${ARG_DEPS})
   project_export(${name} "${ARG_EXPORT}" ${ARG_NOINSTALL})
+endfunction()
+
+# Refuses a GL_FREE library whose folders include GL or which links a library that is not GL-free, and
+# records its folders for the test layering.gl_free.
+function(project_check_gl_free name dirs deps)
+  mirror_gl_includes(found ${PROJECT_SOURCE_DIR} ${dirs})
+  if(found)
+    list(JOIN found "\n  " shown)
+    message(FATAL_ERROR "${name} is GL-free, but includes GL:\n  ${shown}")
+  endif()
+  foreach(dep IN LISTS deps)
+    if(dep IN_LIST MIRROR_GL_DEPS)
+      message(FATAL_ERROR "${name} is GL-free, but links ${dep}")
+    endif()
+    if(dep MATCHES "^(plat|sys)_")
+      get_property(free GLOBAL PROPERTY MIRROR_GL_FREE_${dep})
+      if(NOT free)
+        message(FATAL_ERROR "${name} is GL-free, but links ${dep}, which is not")
+      endif()
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY MIRROR_GL_FREE_${name} TRUE)
+  set_property(GLOBAL APPEND PROPERTY MIRROR_GL_FREE_DIRS ${dirs})
 endfunction()
 
 # project_umbrella(NAME EXPORT lib...): one target that brings the libraries, mirror::EXPORT.

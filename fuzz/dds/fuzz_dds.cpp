@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/d3dx10/texture/image.h"
+#include "platform/d3dx10/texture/image/image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     platform::d3dx10::DecodedImage image;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/d3dx10/texture/image_decoder.h"
+#include "platform/d3dx10/texture/image/image_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     platform::d3dx10::DecodedImage image;

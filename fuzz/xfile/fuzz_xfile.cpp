@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/d3d9/x_file.h"
-#include "platform/d3d9/x_mesh_builder.h"
+#include "platform/d3d9/xfile/x_file.h"
+#include "platform/d3d9/xfile/x_mesh_builder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const char* const kHeaders[] = {"xof 0303txt 0032", "xof 0303bin 0032", "xof 0303tzip0032",

@@ -10,7 +10,7 @@
 #include "platform/d3d9/d3dx_buffer.h"
 #include "platform/d3d9/d3dx_mesh.h"
 #include "platform/d3d9/x_load.h"
-#include "platform/d3d9/x_mesh_builder.h"
+#include "platform/d3d9/xfile/x_mesh_builder.h"
 #include "platform/d3dx10/texture/image_prefetch.h"
 
 namespace platform::d3d9 {

@@ -14,8 +14,8 @@
 #include "platform/core/diagnostics.h"
 #include "platform/core/file_read.h"
 #include "platform/d3d9.h"
-#include "platform/d3d9/x_file.h"
 #include "platform/d3d9/x_load.h"
+#include "platform/d3d9/xfile/x_file.h"
 #include "tools/common/command_line.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "platform/core/file_read.h"
-#include "platform/d3dx10/texture/image_decoder.h"
+#include "platform/d3dx10/texture/image/image_decoder.h"
 
 namespace platform::d3dx10 {
 namespace {

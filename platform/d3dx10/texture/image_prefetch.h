@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3dx10/texture/image.h"
+#include "platform/d3dx10/texture/image/image.h"
 
 namespace platform::d3dx10 {
 

@@ -7,7 +7,7 @@
 #include "platform/core/object.h"
 #include "platform/core/startup_trace.h"
 #include "platform/d3d10/formats.h"
-#include "platform/d3dx10/texture/image_decoder.h"
+#include "platform/d3dx10/texture/image/image_decoder.h"
 #include "platform/d3dx10/texture/image_prefetch.h"
 
 namespace platform::d3dx10 {

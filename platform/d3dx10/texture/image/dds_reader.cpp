@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/d3dx10/texture/image.h"
+#include "platform/d3dx10/texture/image/image.h"
 
 namespace platform::d3dx10 {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/core/file_read.h"
-#include "platform/d3d9/x_file.h"
+#include "platform/d3d9/xfile/x_file.h"
 
 namespace platform::d3d9 {
 namespace {

@@ -1,7 +1,7 @@
 // Any image file the texture loader reads, decoded into subresources.
 #pragma once
 
-#include "platform/d3dx10/texture/image.h"
+#include "platform/d3dx10/texture/image/image.h"
 #include "platform/d3dx10tex.h"
 
 namespace platform::d3dx10 {

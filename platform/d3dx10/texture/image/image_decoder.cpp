@@ -68,8 +68,8 @@ void* BudgetedRealloc(void* pointer, std::size_t size) {
 #define STBI_FREE(pointer) platform::d3dx10::BudgetedFree(pointer)
 #include <stb_image.h>
 
-#include "platform/d3dx10/texture/image_decoder.h"
-#include "platform/d3dx10/texture/image_header.h"
+#include "platform/d3dx10/texture/image/image_decoder.h"
+#include "platform/d3dx10/texture/image/image_header.h"
 
 namespace platform::d3dx10 {
 

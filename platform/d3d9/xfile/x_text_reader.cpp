@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "platform/d3d9/x_reader.h"
+#include "platform/d3d9/xfile/x_reader.h"
 
 namespace platform::d3d9 {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/d3d9.h"
-#include "platform/d3d9/x_file.h"
+#include "platform/d3d9/xfile/x_file.h"
 
 namespace platform::d3d9 {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3d9/x_reader.h"
+#include "platform/d3d9/xfile/x_reader.h"
 
 namespace platform::d3d9 {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/d3dx10/texture/image_header.h"
+#include "platform/d3dx10/texture/image/image_header.h"
 
 namespace platform::d3dx10 {
 namespace {

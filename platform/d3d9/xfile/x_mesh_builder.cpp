@@ -1,4 +1,4 @@
-#include "platform/d3d9/x_mesh_builder.h"
+#include "platform/d3d9/xfile/x_mesh_builder.h"
 
 #include <cmath>
 #include <cstring>

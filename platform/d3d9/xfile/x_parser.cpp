@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "platform/d3d9/x_file.h"
+#include "platform/d3d9/xfile/x_file.h"
 
 namespace platform::d3d9 {
 namespace {
