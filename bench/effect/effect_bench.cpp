@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -295,19 +296,34 @@ void ApplyAndDrawOneMatrixChanged(benchmark::State& state) {
     glFinish();
 }
 
-// The baseline: the same triangle with a plain GL program, vertex array and framebuffer; with
-// `changeMatrix` the program's transform (a plain uniform) changes before every draw, as the effect's
-// matrix does in ApplyAndDrawOneMatrixChanged.
-void BareGL(benchmark::State& state, bool changeMatrix) {
+// The baseline: the same triangle with a plain GL program, vertex array and framebuffer. The transform
+// is a plain uniform that changes before every draw with kUniform, as the effect's matrix does in
+// ApplyAndDrawOneMatrixChanged; with kUniformBlock it sits in a uniform block of the size of the
+// effect's globals, written by hand into the next region of one persistently mapped buffer and bound
+// with glBindBufferRange, as the effect's ring does, and read by both stages as the effect's globals
+// are: what the driver charges for new constants in the pixel shader at every draw.
+enum class BareChange { kNone, kUniform, kUniformBlock };
+constexpr GLsizeiptr kGlobalsBytes = 560;  // the globals of Shader.fx
+constexpr int kBlockRegions = 256;
+
+void BareGL(benchmark::State& state, BareChange change) {
     Device();
+    const bool block = change == BareChange::kUniformBlock;
     std::array<std::string, kStageCount> glsl = {
-        "#version 450\nlayout(location = 0) in vec3 p;\nlayout(location = 0) uniform mat4 t;\n"
-        "void main() { gl_Position = t * vec4(p, 1.0); }\n",
-        "", "#version 450\nlayout(location = 0) out vec4 c;\nvoid main() { c = vec4(1.0); }\n"};
+        block ? "#version 450\nlayout(location = 0) in vec3 p;\n"
+                "layout(std140, binding = 0) uniform Globals { mat4 t; vec4 rest[31]; };\n"
+                "void main() { gl_Position = t * vec4(p, 1.0); }\n"
+              : "#version 450\nlayout(location = 0) in vec3 p;\nlayout(location = 0) uniform mat4 t;\n"
+                "void main() { gl_Position = t * vec4(p, 1.0); }\n",
+        "",
+        block ? "#version 450\nlayout(location = 0) out vec4 c;\n"
+                "layout(std140, binding = 0) uniform Globals { mat4 t; vec4 rest[31]; };\n"
+                "void main() { c = vec4(rest[0].xyz + 1.0, 1.0); }\n"
+              : "#version 450\nlayout(location = 0) out vec4 c;\nvoid main() { c = vec4(1.0); }\n"};
     std::string log;
     GLuint program = LinkProgram(glsl, log);
     const float triangle[] = {-0.05f, -0.05f, 0.5f, 0, 0.05f, 0.5f, 0.05f, -0.05f, 0.5f};
-    GLuint buffer = 0, vao = 0, texture = 0, fbo = 0;
+    GLuint buffer = 0, vao = 0, texture = 0, fbo = 0, globals = 0;
     glCreateBuffers(1, &buffer);
     glNamedBufferStorage(buffer, sizeof triangle, triangle, 0);
     glCreateVertexArrays(1, &vao);
@@ -321,12 +337,29 @@ void BareGL(benchmark::State& state, bool changeMatrix) {
     glNamedFramebufferTexture(fbo, GL_COLOR_ATTACHMENT0, texture, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
     glViewport(0, 0, 64, 64);
-    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    glProgramUniformMatrix4fv(program, 0, 1, GL_FALSE, m);
+    float m[16 + 4 * 31] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    GLint alignment = 256;
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+    const GLsizeiptr stride = (kGlobalsBytes + alignment - 1) / alignment * alignment;
+    std::uint8_t* mapped = nullptr;
+    const GLbitfield mapping = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+    if (block) {
+        glCreateBuffers(1, &globals);
+        glNamedBufferStorage(globals, stride * kBlockRegions, nullptr, mapping);
+        mapped = static_cast<std::uint8_t*>(glMapNamedBufferRange(globals, 0, stride * kBlockRegions, mapping));
+        std::memcpy(mapped, m, kGlobalsBytes);
+        glBindBufferRange(GL_UNIFORM_BUFFER, 0, globals, 0, kGlobalsBytes);
+    } else {
+        glProgramUniformMatrix4fv(program, 0, 1, GL_FALSE, m);
+    }
+    int region = 0;
     for (auto _ : state) {
-        if (changeMatrix) {
-            m[12] = m[12] == 0 ? 0.01f : 0;
-            glProgramUniformMatrix4fv(program, 0, 1, GL_FALSE, m);
+        if (change != BareChange::kNone) m[12] = m[12] == 0 ? 0.01f : 0;
+        if (change == BareChange::kUniform) glProgramUniformMatrix4fv(program, 0, 1, GL_FALSE, m);
+        if (block) {
+            region = (region + 1) % kBlockRegions;
+            std::memcpy(mapped + region * stride, m, kGlobalsBytes);
+            glBindBufferRange(GL_UNIFORM_BUFFER, 0, globals, region * stride, kGlobalsBytes);
         }
         glUseProgram(program);
         glBindVertexArray(vao);
@@ -336,6 +369,11 @@ void BareGL(benchmark::State& state, bool changeMatrix) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBindVertexArray(0);
     glUseProgram(0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, 0);
+    if (globals) {
+        glUnmapNamedBuffer(globals);
+        glDeleteBuffers(1, &globals);
+    }
     glDeleteFramebuffers(1, &fbo);
     glDeleteTextures(1, &texture);
     glDeleteVertexArrays(1, &vao);
@@ -344,8 +382,9 @@ void BareGL(benchmark::State& state, bool changeMatrix) {
     platform::d3d10::InvalidateState(Device());
 }
 
-void BareGLDraw(benchmark::State& state) { BareGL(state, false); }
-void BareGLDrawOneMatrixChanged(benchmark::State& state) { BareGL(state, true); }
+void BareGLDraw(benchmark::State& state) { BareGL(state, BareChange::kNone); }
+void BareGLDrawOneMatrixChanged(benchmark::State& state) { BareGL(state, BareChange::kUniform); }
+void BareGLDrawUniformBlockRangeChanged(benchmark::State& state) { BareGL(state, BareChange::kUniformBlock); }
 
 BENCHMARK(BuildPreprocess)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BuildFrontEnd)->Unit(benchmark::kMicrosecond);
@@ -356,6 +395,10 @@ BENCHMARK(BuildWholeEffect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildWholeEffectWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareGLDraw)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BareGLDrawOneMatrixChanged)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BareGLDrawUniformBlockRangeChanged)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(ApplyAndDrawUnchanged)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(ApplyOnlyUnchanged)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ApplyOnlyOneMatrixChanged)->Unit(benchmark::kMicrosecond);
@@ -412,6 +455,11 @@ public:
         if (bareChanged > 0) {
             std::printf("Apply + draw one matrix changed/bare GL with the same change: %.3f\n",
                         realTimes_["ApplyAndDrawOneMatrixChanged"] / bareChanged);
+        }
+        double bareBlock = realTimes_["BareGLDrawUniformBlockRangeChanged"];
+        if (bareBlock > 0) {
+            std::printf("Apply + draw one matrix changed/bare GL with the change in a uniform-block range: %.3f\n",
+                        realTimes_["ApplyAndDrawOneMatrixChanged"] / bareBlock);
         }
         std::printf("Apply allocations per iteration: %s\n", allocated_ ? "some (fails)" : "0");
     }
