@@ -94,7 +94,7 @@ TEST(EffectCache, ASecondBuildSkipsTheCompilerAndGivesTheSameResult) {
     EXPECT_EQ(afterWarm.stored, afterCold.stored);
     ExpectSameCompile(cold, warm);
     // No temporary file is left beside the entry.
-    for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().extension(), ".fxc") << e.path();
+    for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().extension(), ".compiled") << e.path();
 }
 
 struct Damage {
@@ -108,7 +108,7 @@ TEST_P(DamagedEntry, IsRebuiltNeverTrusted) {
     auto dir = FreshFolder(std::string("damaged_") + GetParam().name);
     BuiltEffect good;
     ASSERT_TRUE(Build(kShader, dir, good));
-    fs::path entry = OnlyEntry(dir, ".fxc");
+    fs::path entry = OnlyEntry(dir, ".compiled");
     std::string bytes = ReadText(entry);
     GetParam().apply(bytes);
     WriteText(entry, bytes);
@@ -161,10 +161,10 @@ TEST(EffectCache, AnotherEffectsEntryUnderThisNameIsStale) {
     auto dir = FreshFolder("stale");
     BuiltEffect shader, other;
     ASSERT_TRUE(Build(kShader, dir, shader));
-    fs::path shaderEntry = OnlyEntry(dir, ".fxc");
+    fs::path shaderEntry = OnlyEntry(dir, ".compiled");
     auto otherDir = FreshFolder("stale_other");
     ASSERT_TRUE(Build(effecttest::Fixture("draw/transform.fx"), otherDir, other));
-    fs::copy_file(OnlyEntry(otherDir, ".fxc"), shaderEntry, fs::copy_options::overwrite_existing);
+    fs::copy_file(OnlyEntry(otherDir, ".compiled"), shaderEntry, fs::copy_options::overwrite_existing);
     auto before = EffectCacheStatistics();
     BuiltEffect rebuilt;
     ASSERT_TRUE(Build(kShader, dir, rebuilt));

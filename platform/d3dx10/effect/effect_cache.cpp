@@ -323,7 +323,7 @@ EffectCacheKey MakeEffectCacheKey(const EffectCacheKeyParts& parts) {
 bool LoadCachedCompile(const std::string& directory, const EffectCacheKey& key, const EffectDescription& d,
                        CachedCompile& out) {
     std::string file;
-    if (!ReadEntry(std::filesystem::path(directory) / (key.name + ".fxc"), file)) {
+    if (!ReadEntry(std::filesystem::path(directory) / (key.name + ".compiled"), file)) {
         ++misses;
         return false;
     }
@@ -388,7 +388,7 @@ void StoreCachedCompile(const std::string& directory, const EffectCacheKey& key,
         w.U32(static_cast<std::uint32_t>(technique.size()));
         for (const auto& p : technique) WriteProgram(w, p);
     }
-    if (WriteEntry(std::filesystem::path(directory) / (key.name + ".fxc"), Framed(kCompileMagic, key, w.Data()))) {
+    if (WriteEntry(std::filesystem::path(directory) / (key.name + ".compiled"), Framed(kCompileMagic, key, w.Data()))) {
         ++stored;
     } else {
         ++storeFailures;
