@@ -5,7 +5,13 @@
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <sstream>
 
@@ -27,9 +33,17 @@ EShLanguage Language(ShaderStage s) {
     }
 }
 
+void WarmUp(EShLanguage language);
+
+// glslang builds its tables of built-in functions on the first parse of each stage. Done here, in the
+// process itself, so that the child processes each compile runs in inherit them instead of each
+// building them again.
 void InitializeOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { glslang::InitializeProcess(); });
+    std::call_once(once, [] {
+        glslang::InitializeProcess();
+        for (EShLanguage language : {EShLangVertex, EShLangGeometry, EShLangFragment}) WarmUp(language);
+    });
 }
 
 std::string Line(const std::string& text, std::uint32_t line) {
@@ -151,12 +165,42 @@ std::uint32_t KillLine(const std::vector<std::uint32_t>& spirv) {
 
 }  // namespace
 
+namespace {
+
+void WarmUp(EShLanguage language) {
+    const char* text = language == EShLangGeometry
+                           ? "struct V { float4 p : SV_Position; };\n[maxvertexcount(1)] void main(point V i[1], inout "
+                             "PointStream<V> s) { s.Append(i[0]); }\n"
+                       : language == EShLangVertex ? "float4 main() : SV_Position { return 0; }\n"
+                                                   : "float4 main() : SV_Target { return 1; }\n";
+    glslang::TShader shader(language);
+    shader.setStrings(&text, 1);
+    shader.setEntryPoint("main");
+    shader.setEnvInput(glslang::EShSourceHlsl, language, glslang::EShClientOpenGL, 100);
+    shader.setEnvClient(glslang::EShClientOpenGL, glslang::EShTargetOpenGL_450);
+    shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+    shader.parse(GetDefaultResources(), 100, false, static_cast<EShMessages>(EShMsgReadHlsl | EShMsgSpvRules));
+}
+
+}  // namespace
+
 std::string WithReflectionEntry(const std::string& hlsl) {
     return hlsl + "float4 " + kReflectionEntry + "() : SV_Position { return float4(0, 0, 0, 1); }\n";
 }
 
-bool CompileHlsl(const CompileRequest& r, Diagnostics& diagnostics, std::vector<std::uint32_t>& spirv) {
-    InitializeOnce();
+namespace {
+
+// What glslang made of one entry point: its logs and, when it got that far, the SPIR-V (and the same
+// with line numbers, when a discard outside a pixel shader must be placed).
+struct GlslangOutput {
+    bool parsed = false;
+    bool linked = false;
+    std::string parseLog, linkLog, problems;
+    std::vector<std::uint32_t> spirv, spirvWithLines;
+};
+
+GlslangOutput RunGlslang(const CompileRequest& r) {
+    GlslangOutput out;
     EShLanguage language = Language(r.stage);
     glslang::TShader shader(language);
     const std::string isolated =
@@ -177,28 +221,154 @@ bool CompileHlsl(const CompileRequest& r, Diagnostics& diagnostics, std::vector<
     shader.setAutoMapBindings(true);
     if (r.rowMajorDefault) shader.setPreamble("#pragma pack_matrix(row_major)\n");
     auto messages = static_cast<EShMessages>(EShMsgReadHlsl | EShMsgSpvRules | EShMsgHlslOffsets);
-    bool anyError = false;
-    bool parsed = shader.parse(GetDefaultResources(), 100, false, messages);
-    Report(shader.getInfoLog(), r, diagnostics, anyError);
-    if (!parsed) {
-        if (!anyError) diagnostics.Error(r.fallback, "shader '" + r.entry + "' does not compile");
-        return false;
-    }
+    out.parsed = shader.parse(GetDefaultResources(), 100, false, messages);
+    out.parseLog = shader.getInfoLog();
+    if (!out.parsed) return out;
     glslang::TProgram program;
     program.addShader(&shader);
-    bool linked = program.link(messages) && program.mapIO();
-    Report(program.getInfoLog(), r, diagnostics, anyError);
-    if (!linked || anyError) {
-        if (!anyError) diagnostics.Error(r.fallback, "shader '" + r.entry + "' does not link");
-        return false;
-    }
+    out.linked = program.link(messages) && program.mapIO();
+    out.linkLog = program.getInfoLog();
+    if (!out.linked) return out;
     glslang::SpvOptions options;
     options.disableOptimizer = !r.optimize;
     options.validate = false;
     spv::SpvBuildLogger logger;
-    spirv.clear();
-    glslang::GlslangToSpv(*program.getIntermediate(language), spirv, &logger, &options);
-    std::string problems = logger.getAllMessages();
+    glslang::GlslangToSpv(*program.getIntermediate(language), out.spirv, &logger, &options);
+    out.problems = logger.getAllMessages();
+    if (r.stage != ShaderStage::Pixel && KillLine(out.spirv) != 0) {
+        options.generateDebugInfo = true;
+        glslang::GlslangToSpv(*program.getIntermediate(language), out.spirvWithLines, &logger, &options);
+    }
+    return out;
+}
+
+// The output crosses a pipe as length-prefixed fields.
+void Put(std::string& bytes, const void* data, std::size_t size) {
+    const auto n = static_cast<std::uint64_t>(size);
+    bytes.append(reinterpret_cast<const char*>(&n), sizeof n);
+    bytes.append(static_cast<const char*>(data), size);
+}
+
+bool Take(const std::string& bytes, std::size_t& at, std::string& out) {
+    std::uint64_t n = 0;
+    if (bytes.size() - at < sizeof n) return false;
+    std::memcpy(&n, bytes.data() + at, sizeof n);
+    at += sizeof n;
+    if (bytes.size() - at < n) return false;
+    out.assign(bytes, at, std::size_t(n));
+    at += std::size_t(n);
+    return true;
+}
+
+bool TakeWords(const std::string& bytes, std::size_t& at, std::vector<std::uint32_t>& words) {
+    std::string raw;
+    if (!Take(bytes, at, raw) || raw.size() % sizeof(std::uint32_t) != 0) return false;
+    words.resize(raw.size() / sizeof(std::uint32_t));
+    if (!raw.empty()) std::memcpy(words.data(), raw.data(), raw.size());
+    return true;
+}
+
+std::string Serialized(const GlslangOutput& o) {
+    std::string bytes;
+    const char flags[2] = {char(o.parsed), char(o.linked)};
+    Put(bytes, flags, 2);
+    Put(bytes, o.parseLog.data(), o.parseLog.size());
+    Put(bytes, o.linkLog.data(), o.linkLog.size());
+    Put(bytes, o.problems.data(), o.problems.size());
+    Put(bytes, o.spirv.data(), o.spirv.size() * sizeof(std::uint32_t));
+    Put(bytes, o.spirvWithLines.data(), o.spirvWithLines.size() * sizeof(std::uint32_t));
+    return bytes;
+}
+
+bool Deserialized(const std::string& bytes, GlslangOutput& o) {
+    std::size_t at = 0;
+    std::string flags;
+    if (!Take(bytes, at, flags) || flags.size() != 2) return false;
+    o.parsed = flags[0] != 0;
+    o.linked = flags[1] != 0;
+    return Take(bytes, at, o.parseLog) && Take(bytes, at, o.linkLog) && Take(bytes, at, o.problems) &&
+           TakeWords(bytes, at, o.spirv) && TakeWords(bytes, at, o.spirvWithLines) && at == bytes.size();
+}
+
+// glslang dies on some shapes of source that no check before it can see without its types (a ?: of
+// a matrix and a vector returned, for one). It therefore runs in a child process: a crash there is an
+// error of this compile, not the end of the program. The child only runs glslang and writes to the
+// pipe; it leaves through _exit, so nothing of the parent's is torn down twice.
+bool RunGlslangIsolated(const CompileRequest& r, GlslangOutput& out, std::string& failure) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        out = RunGlslang(r);
+        return true;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        out = RunGlslang(r);
+        return true;
+    }
+    if (child == 0) {
+        ::close(ends[0]);
+        const std::string bytes = Serialized(RunGlslang(r));
+        std::size_t written = 0;
+        while (written < bytes.size()) {
+            ssize_t n = ::write(ends[1], bytes.data() + written, bytes.size() - written);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) ::_exit(1);
+            written += std::size_t(n);
+        }
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes.append(buffer, std::size_t(n));
+    }
+    ::close(ends[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+        const std::string what = r.entry == kReflectionEntry ? "this source" : "shader '" + r.entry + "'";
+        failure = "the shader compiler crashed on " + what + " (signal " + std::to_string(WTERMSIG(status)) +
+                  "); an expression in it is one the compiler cannot take";
+        return false;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !Deserialized(bytes, out)) {
+        failure = "the shader compiler gave no result for " +
+                  (r.entry == kReflectionEntry ? std::string("this source") : "shader '" + r.entry + "'");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CompileHlsl(const CompileRequest& r, Diagnostics& diagnostics, std::vector<std::uint32_t>& spirv) {
+    InitializeOnce();
+    GlslangOutput out;
+    std::string failure;
+    if (!RunGlslangIsolated(r, out, failure)) {
+        if (!r.reported || r.reported->insert("crash:" + failure).second) diagnostics.Error(r.fallback, failure);
+        return false;
+    }
+    bool anyError = false;
+    Report(out.parseLog, r, diagnostics, anyError);
+    if (!out.parsed) {
+        if (!anyError) diagnostics.Error(r.fallback, "shader '" + r.entry + "' does not compile");
+        return false;
+    }
+    Report(out.linkLog, r, diagnostics, anyError);
+    if (!out.linked || anyError) {
+        if (!anyError) diagnostics.Error(r.fallback, "shader '" + r.entry + "' does not link");
+        return false;
+    }
+    spirv = std::move(out.spirv);
+    const std::string& problems = out.problems;
     if (spirv.empty()) {
         diagnostics.Error(r.fallback,
                           "shader '" + r.entry + "' produced no code" + (problems.empty() ? "" : ": " + problems));
@@ -206,10 +376,7 @@ bool CompileHlsl(const CompileRequest& r, Diagnostics& diagnostics, std::vector<
     }
     if (r.stage != ShaderStage::Pixel && KillLine(spirv) != 0) {
         // Found again with line numbers, so that a helper that two entry points call is named once.
-        options.generateDebugInfo = true;
-        std::vector<std::uint32_t> lines;
-        glslang::GlslangToSpv(*program.getIntermediate(language), lines, &logger, &options);
-        std::uint32_t l = KillLine(lines);
+        std::uint32_t l = KillLine(out.spirvWithLines);
         Location where = r.fallback;
         if (l >= 1 && l <= r.source->lines.size()) {
             std::string text = Line(*r.hlsl, l);
