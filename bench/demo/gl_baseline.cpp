@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "platform/d3d9.h"
-#include "platform/d3dx10/effect/builder.h"
+#include "platform/d3dx10/effect/compiler/builder.h"
 #include "platform/d3dx10math.h"
 
 namespace glbaseline {

@@ -19,12 +19,12 @@
 #include "bench/support/console_reporter.h"
 #include "platform/d3d10/layer_access.h"
 #include "platform/d3dx10.h"
-#include "platform/d3dx10/effect/effect_cache.h"
-#include "platform/d3dx10/effect/front_end.h"
-#include "platform/d3dx10/effect/gl_program.h"
-#include "platform/d3dx10/effect/glsl_emitter.h"
-#include "platform/d3dx10/effect/shader_compiler.h"
-#include "platform/d3dx10/effect/statistics.h"
+#include "platform/d3dx10/effect/compiler/effect_cache.h"
+#include "platform/d3dx10/effect/compiler/front_end.h"
+#include "platform/d3dx10/effect/compiler/glsl_emitter.h"
+#include "platform/d3dx10/effect/compiler/shader_compiler.h"
+#include "platform/d3dx10/effect/runtime/gl_program.h"
+#include "platform/d3dx10/effect/runtime/statistics.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/d3dx10/effect/builder.h"
-#include "platform/d3dx10/effect/front_end.h"
+#include "platform/d3dx10/effect/compiler/builder.h"
+#include "platform/d3dx10/effect/compiler/front_end.h"
 
 namespace {
 

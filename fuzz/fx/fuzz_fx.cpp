@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/d3dx10/effect/front_end.h"
-#include "platform/d3dx10/effect/preprocessor.h"
+#include "platform/d3dx10/effect/compiler/front_end.h"
+#include "platform/d3dx10/effect/compiler/preprocessor.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/d3dx10/effect/builder.h"
+#include "platform/d3dx10/effect/compiler/builder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

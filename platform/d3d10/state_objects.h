@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "platform/d3d10/default_states.h"
+#include "platform/d3d10/common/default_states.h"
 #include "platform/d3d10/device_child.h"
 #include "platform/gl/state_cache.h"
 

@@ -29,6 +29,17 @@ bool CapturedPrimitive(D3D10_PRIMITIVE_TOPOLOGY topology, GLenum& primitive) {
     }
 }
 
+GLenum GlPrimitive(StreamPrimitive primitive) {
+    switch (primitive) {
+        case StreamPrimitive::Lines:
+            return GL_LINES;
+        case StreamPrimitive::Triangles:
+            return GL_TRIANGLES;
+        default:
+            return GL_POINTS;
+    }
+}
+
 std::uint64_t VerticesPer(GLenum primitive) { return primitive == GL_TRIANGLES ? 3 : primitive == GL_LINES ? 2 : 1; }
 
 }  // namespace
@@ -142,7 +153,7 @@ bool StreamOutput::AnyTarget() const {
 
 bool StreamOutput::BeforeDraw(const StreamOutputProgram& program, GLuint programName,
                               D3D10_PRIMITIVE_TOPOLOGY topology) {
-    GLenum primitive = program.primitive;
+    GLenum primitive = GlPrimitive(program.primitive);
     if (!program.geometryShader && !CapturedPrimitive(topology, primitive)) {
         Diagnose(
             "Draw: a vertex shader streams out only point, line and triangle lists and strips; nothing is "

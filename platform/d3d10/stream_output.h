@@ -13,23 +13,11 @@
 
 #include "platform/core/object.h"
 #include "platform/d3d10.h"
+#include "platform/d3d10/common/stream_output_program.h"
 
 namespace platform::d3d10 {
 
 class Buffer;
-
-constexpr UINT kStreamOutputSlots = 4;
-
-// What a program streams out, as the effect framework describes it to the device.
-struct StreamOutputProgram {
-    std::array<std::uint32_t, kStreamOutputSlots> strides{};  // bytes per vertex per slot; all 0: none
-    // GL_POINTS, GL_LINES or GL_TRIANGLES from a geometry shader; otherwise the draw's topology decides.
-    bool geometryShader = false;
-    GLenum primitive = GL_POINTS;
-    bool rasterize = true;  // false when the pass has no pixel shader
-    bool operator==(const StreamOutputProgram&) const = default;
-    bool StreamsOut() const { return strides != std::array<std::uint32_t, kStreamOutputSlots>{}; }
-};
 
 // One transform-feedback capture: what it wrote where, counted on the GPU.
 class Capture {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/d3d10.h"
+#include "platform/d3d10/common/input_signature.h"
 #include "platform/d3d10/formats.h"
-#include "platform/d3d10/input_signature.h"
 
 namespace platform::d3d10 {
 

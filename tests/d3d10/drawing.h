@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/d3d10/input_signature.h"
+#include "platform/d3d10/common/input_signature.h"
 #include "platform/d3d10/layer_access.h"
 #include "tests/support/device.h"
 

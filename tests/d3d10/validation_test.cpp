@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "platform/d3d10/input_signature.h"
+#include "platform/d3d10/common/input_signature.h"
 #include "platform/testing.h"
 #include "tests/support/device.h"
 #include "tests/support/reasons.h"

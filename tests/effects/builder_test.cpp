@@ -6,8 +6,8 @@
 #include <map>
 #include <regex>
 
-#include "platform/d3d10/input_signature.h"
-#include "platform/d3dx10/effect/builder.h"
+#include "platform/d3d10/common/input_signature.h"
+#include "platform/d3dx10/effect/compiler/builder.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <regex>
 #include <sstream>
 
-#include "platform/d3dx10/effect/builder.h"
-#include "platform/d3dx10/effect/nesting.h"
+#include "platform/d3dx10/effect/compiler/builder.h"
+#include "platform/d3dx10/effect/compiler/nesting.h"
 #include "tests/support/names.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/d3dx10/effect/builder.h"
-#include "platform/d3dx10/effect/effect_cache.h"
+#include "platform/d3dx10/effect/compiler/builder.h"
+#include "platform/d3dx10/effect/compiler/effect_cache.h"
 #include "tests/effects/effect_fixture.h"
 
 namespace {

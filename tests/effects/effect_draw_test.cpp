@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/d3dx10/effect/statistics.h"
+#include "platform/d3dx10/effect/runtime/statistics.h"
 #include "tests/effects/effect_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The fx front end, through its internal interface: what it reads, what it blanks, what it rejects.
 #include <gtest/gtest.h>
 
-#include "platform/d3dx10/effect/front_end.h"
+#include "platform/d3dx10/effect/compiler/front_end.h"
 
 namespace {
 

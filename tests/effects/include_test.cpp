@@ -9,8 +9,8 @@
 #include <fstream>
 #include <map>
 
-#include "platform/d3dx10/effect/preprocessor.h"
-#include "platform/d3dx10/effect/source_file.h"
+#include "platform/d3dx10/effect/compiler/preprocessor.h"
+#include "platform/d3dx10/effect/compiler/source_file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/d3dx10/effect/preprocessor.h"
+#include "platform/d3dx10/effect/compiler/preprocessor.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // State values by name and the state blocks that use them.
 #include <gtest/gtest.h>
 
-#include "platform/d3dx10/effect/front_end.h"
-#include "platform/d3dx10/effect/state_tables.h"
+#include "platform/d3dx10/effect/compiler/front_end.h"
+#include "platform/d3dx10/effect/compiler/state_tables.h"
 
 namespace {
 

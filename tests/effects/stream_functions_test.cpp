@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/d3dx10/effect/stream_functions.h"
+#include "platform/d3dx10/effect/compiler/stream_functions.h"
 
 namespace {
 

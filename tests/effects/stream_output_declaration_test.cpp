@@ -2,8 +2,8 @@
 // declaration with the reason it is refused, first as written, then against the shader's outputs.
 #include <gtest/gtest.h>
 
-#include "platform/d3dx10/effect/reflection.h"
-#include "platform/d3dx10/effect/stream_output_declaration.h"
+#include "platform/d3dx10/effect/compiler/reflection.h"
+#include "platform/d3dx10/effect/compiler/stream_output_declaration.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "device/graphics_device.h"
-#include "platform/d3d10/input_signature.h"
+#include "platform/d3d10/common/input_signature.h"
 #include "platform/d3d10/layer_access.h"
 #include "platform/d3dx10effect.h"
 #include "tests/support/wrapper_test.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/core/diagnostics.h"
-#include "platform/d3d10/input_signature.h"
+#include "platform/d3d10/common/input_signature.h"
 #include "platform/d3d10/layer_access.h"
 #include "platform/d3dx10core.h"
 #include "tests/support/device.h"

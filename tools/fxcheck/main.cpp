@@ -10,7 +10,7 @@
 
 #include "platform/core/diagnostics.h"
 #include "platform/d3dx10.h"
-#include "platform/d3dx10/effect/create_effect.h"
+#include "platform/d3dx10/effect/runtime/create_effect.h"
 
 namespace {
 
