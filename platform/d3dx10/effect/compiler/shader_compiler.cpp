@@ -332,15 +332,19 @@ bool RunGlslangIsolated(const CompileRequest& r, GlslangOutput& out, std::string
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (WIFSIGNALED(status)) {
-        const std::string what = r.entry == kReflectionEntry ? "this source" : "shader '" + r.entry + "'";
-        failure = "the shader compiler crashed on " + what + " (signal " + std::to_string(WTERMSIG(status)) +
+    const std::string what = r.entry == kReflectionEntry ? "this source" : "shader '" + r.entry + "'";
+    // A crash ends the child by its signal, or (under a sanitizer, which catches the signal) by an
+    // exit code of its own before anything was written.
+    const bool crashed = WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0 && bytes.empty());
+    if (crashed) {
+        const std::string how = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                                    : "exit code " + std::to_string(WEXITSTATUS(status));
+        failure = "the shader compiler crashed on " + what + " (" + how +
                   "); an expression in it is one the compiler cannot take";
         return false;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !Deserialized(bytes, out)) {
-        failure = "the shader compiler gave no result for " +
-                  (r.entry == kReflectionEntry ? std::string("this source") : "shader '" + r.entry + "'");
+        failure = "the shader compiler gave no result for " + what;
         return false;
     }
     return true;
