@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/d3dx10/effect/compiler/lexer.h"
+#include "platform/d3dx10/effect/compiler/names.h"
 #include "platform/d3dx10/effect/compiler/nesting.h"
 #include "platform/d3dx10/effect/compiler/state_blocks.h"
 #include "platform/d3dx10/effect/compiler/system_values.h"
@@ -81,15 +82,6 @@ bool IsLegacyIntrinsic(const std::string& s) {
         return suffix.empty() || suffix == "lod" || suffix == "bias" || suffix == "grad" || suffix == "proj";
     }
     return false;
-}
-
-bool SameNoCase(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return i == a.size() && b[i] == '\0';
 }
 
 class Parser {
@@ -548,7 +540,7 @@ private:
         while (!ts_.Accept("}")) {
             if (ts_.AtEnd()) Fail(open, "'{' of state block '" + v.name + "' is never closed");
             const Token& field = ExpectIdentifier("a state field");
-            if (v.kind == VariableKind::Sampler && SameNoCase(field.text, "Texture")) {
+            if (v.kind == VariableKind::Sampler && SameNameIgnoringCase(field.text, "Texture")) {
                 SamplerTexture(v, field);
                 continue;
             }
@@ -635,8 +627,8 @@ private:
             bool isString = a.value.kind == ConstantValue::Kind::String;
             if (a.value.kind == ConstantValue::Kind::Name && a.typeName.rfind("bool", 0) == 0) {
                 // TRUE and FALSE, as state blocks write them.
-                if (SameNoCase(a.value.text, "true") || SameNoCase(a.value.text, "false")) {
-                    a.value.numbers = {SameNoCase(a.value.text, "true") ? 1.0 : 0.0};
+                if (SameNameIgnoringCase(a.value.text, "true") || SameNameIgnoringCase(a.value.text, "false")) {
+                    a.value.numbers = {SameNameIgnoringCase(a.value.text, "true") ? 1.0 : 0.0};
                     a.value.kind = ConstantValue::Kind::Numbers;
                 }
             }
@@ -702,8 +694,8 @@ private:
             for (std::size_t i = 0; i < parentheses; ++i) Expect(")");
             return value;
         }
-        if (t.IsIdentifier() && !ts_.Peek(1).Is("(") && !SameNoCase(t.text, "true") && !SameNoCase(t.text, "false") &&
-            constants_.count(t.text) == 0) {
+        if (t.IsIdentifier() && !ts_.Peek(1).Is("(") && !SameNameIgnoringCase(t.text, "true") &&
+            !SameNameIgnoringCase(t.text, "false") && constants_.count(t.text) == 0) {
             value.kind = ConstantValue::Kind::Name;
             value.text = ts_.Next().text;
             return value;
@@ -769,8 +761,8 @@ private:
             if (!ParseNumber(t.text, v)) Fail(t, "malformed number '" + t.text + "'");
             return {v};
         }
-        if (SameNoCase(t.text, "true")) return {1};
-        if (SameNoCase(t.text, "false")) return {0};
+        if (SameNameIgnoringCase(t.text, "true")) return {1};
+        if (SameNameIgnoringCase(t.text, "false")) return {0};
         if (t.IsIdentifier() && !ts_.Peek().Is("(")) {
             auto it = constants_.find(t.text);
             if (it == constants_.end()) Fail(t, "'" + t.text + "' is not a constant the effect can work out");

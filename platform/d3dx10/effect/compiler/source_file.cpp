@@ -1,4 +1,5 @@
 #include "platform/d3dx10/effect/compiler/source_file.h"
+#include "platform/d3dx10/effect/compiler/names.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -8,15 +9,6 @@
 
 namespace platform::effect {
 namespace {
-
-bool SameNoCase(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return i == a.size() && b[i] == '\0';
-}
 
 bool Exists(const std::string& path) {
     struct stat s;
@@ -53,7 +45,7 @@ std::string FindIgnoringCase(const std::string& folder, const std::string& relat
             if (!dir) return "";
             std::vector<std::string> matches;
             while (dirent* e = ::readdir(dir)) {
-                if (SameNoCase(part, e->d_name)) matches.emplace_back(e->d_name);
+                if (SameNameIgnoringCase(part, e->d_name)) matches.emplace_back(e->d_name);
             }
             ::closedir(dir);
             if (matches.empty()) return "";

@@ -3,20 +3,11 @@
 #include <cctype>
 #include <cmath>
 
+#include "platform/d3dx10/effect/compiler/names.h"
 #include "platform/d3dx10/effect/compiler/state_tables.h"
 
 namespace platform::effect {
 namespace {
-
-bool SameName(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return i == a.size() && b[i] == '\0';
-}
 
 // Reading one value of a field; each answers an error text or "".
 struct Reader {
@@ -30,11 +21,11 @@ struct Reader {
 
     std::string Bool(BOOL& out) const {
         if (value.kind == ConstantValue::Kind::Name) {
-            if (SameName(value.text, "TRUE")) {
+            if (SameNameIgnoringCase(value.text, "TRUE")) {
                 out = TRUE;
                 return "";
             }
-            if (SameName(value.text, "FALSE")) {
+            if (SameNameIgnoringCase(value.text, "FALSE")) {
                 out = FALSE;
                 return "";
             }
@@ -91,57 +82,60 @@ std::string NoIndex(const std::optional<std::uint32_t>& index, const std::string
 std::string SamplerField(D3D10_SAMPLER_DESC& d, const std::string& f, std::optional<std::uint32_t> index,
                          const ConstantValue& value) {
     Reader r{value, f};
-    if (SameName(f, "BorderColor")) {
+    if (SameNameIgnoringCase(f, "BorderColor")) {
         if (index) return NoIndex(index, f);
         if (value.kind != ConstantValue::Kind::Numbers || value.numbers.size() != 4) return r.Wrong("four numbers");
         for (int i = 0; i < 4; ++i) d.BorderColor[i] = static_cast<FLOAT>(value.numbers[static_cast<std::size_t>(i)]);
         return "";
     }
     if (index) return NoIndex(index, f);
-    if (SameName(f, "Filter")) return r.Enum(d.Filter, FilterByName, "a filter such as MIN_MAG_MIP_LINEAR");
-    if (SameName(f, "AddressU"))
+    if (SameNameIgnoringCase(f, "Filter")) return r.Enum(d.Filter, FilterByName, "a filter such as MIN_MAG_MIP_LINEAR");
+    if (SameNameIgnoringCase(f, "AddressU"))
         return r.Enum(d.AddressU, AddressModeByName, "Wrap, Mirror, Clamp, Border or Mirror_Once");
-    if (SameName(f, "AddressV"))
+    if (SameNameIgnoringCase(f, "AddressV"))
         return r.Enum(d.AddressV, AddressModeByName, "Wrap, Mirror, Clamp, Border or Mirror_Once");
-    if (SameName(f, "AddressW"))
+    if (SameNameIgnoringCase(f, "AddressW"))
         return r.Enum(d.AddressW, AddressModeByName, "Wrap, Mirror, Clamp, Border or Mirror_Once");
-    if (SameName(f, "MipLODBias")) return r.Float(d.MipLODBias);
-    if (SameName(f, "MaxAnisotropy")) return r.Unsigned(d.MaxAnisotropy, 16);
-    if (SameName(f, "ComparisonFunc")) return r.Enum(d.ComparisonFunc, ComparisonByName, "a comparison such as LESS");
-    if (SameName(f, "MinLOD")) return r.Float(d.MinLOD);
-    if (SameName(f, "MaxLOD")) return r.Float(d.MaxLOD);
-    if (SameName(f, "Texture")) return "'Texture' in a sampler block is legacy syntax; bind textures in the shader";
+    if (SameNameIgnoringCase(f, "MipLODBias")) return r.Float(d.MipLODBias);
+    if (SameNameIgnoringCase(f, "MaxAnisotropy")) return r.Unsigned(d.MaxAnisotropy, 16);
+    if (SameNameIgnoringCase(f, "ComparisonFunc"))
+        return r.Enum(d.ComparisonFunc, ComparisonByName, "a comparison such as LESS");
+    if (SameNameIgnoringCase(f, "MinLOD")) return r.Float(d.MinLOD);
+    if (SameNameIgnoringCase(f, "MaxLOD")) return r.Float(d.MaxLOD);
+    if (SameNameIgnoringCase(f, "Texture"))
+        return "'Texture' in a sampler block is legacy syntax; bind textures in the shader";
     return "unknown SamplerState field '" + f + "'";
 }
 
 std::string BlendField(D3D10_BLEND_DESC& d, const std::string& f, std::optional<std::uint32_t> index,
                        const ConstantValue& value) {
     Reader r{value, f};
-    bool perTarget = SameName(f, "BlendEnable") || SameName(f, "RenderTargetWriteMask");
+    bool perTarget = SameNameIgnoringCase(f, "BlendEnable") || SameNameIgnoringCase(f, "RenderTargetWriteMask");
     if (perTarget) {
         std::uint32_t i = index.value_or(0);
         if (i >= 8) return f + " index " + std::to_string(i) + " is out of range 0..7";
-        return SameName(f, "BlendEnable") ? r.Bool(d.BlendEnable[i]) : r.Byte(d.RenderTargetWriteMask[i]);
+        return SameNameIgnoringCase(f, "BlendEnable") ? r.Bool(d.BlendEnable[i]) : r.Byte(d.RenderTargetWriteMask[i]);
     }
     if (index) return NoIndex(index, f);
     const char* blends = "a blend such as SRC_ALPHA";
     const char* ops = "ADD, SUBTRACT, REV_SUBTRACT, MIN or MAX";
-    if (SameName(f, "AlphaToCoverageEnable")) return r.Bool(d.AlphaToCoverageEnable);
-    if (SameName(f, "SrcBlend")) return r.Enum(d.SrcBlend, BlendByName, blends);
-    if (SameName(f, "DestBlend")) return r.Enum(d.DestBlend, BlendByName, blends);
-    if (SameName(f, "BlendOp")) return r.Enum(d.BlendOp, BlendOpByName, ops);
-    if (SameName(f, "SrcBlendAlpha")) return r.Enum(d.SrcBlendAlpha, BlendByName, blends);
-    if (SameName(f, "DestBlendAlpha")) return r.Enum(d.DestBlendAlpha, BlendByName, blends);
-    if (SameName(f, "BlendOpAlpha")) return r.Enum(d.BlendOpAlpha, BlendOpByName, ops);
+    if (SameNameIgnoringCase(f, "AlphaToCoverageEnable")) return r.Bool(d.AlphaToCoverageEnable);
+    if (SameNameIgnoringCase(f, "SrcBlend")) return r.Enum(d.SrcBlend, BlendByName, blends);
+    if (SameNameIgnoringCase(f, "DestBlend")) return r.Enum(d.DestBlend, BlendByName, blends);
+    if (SameNameIgnoringCase(f, "BlendOp")) return r.Enum(d.BlendOp, BlendOpByName, ops);
+    if (SameNameIgnoringCase(f, "SrcBlendAlpha")) return r.Enum(d.SrcBlendAlpha, BlendByName, blends);
+    if (SameNameIgnoringCase(f, "DestBlendAlpha")) return r.Enum(d.DestBlendAlpha, BlendByName, blends);
+    if (SameNameIgnoringCase(f, "BlendOpAlpha")) return r.Enum(d.BlendOpAlpha, BlendOpByName, ops);
     return "unknown BlendState field '" + f + "'";
 }
 
 std::string StencilFaceField(D3D10_DEPTH_STENCILOP_DESC& face, const std::string& suffix, const Reader& r) {
     const char* opsText = "a stencil operation such as KEEP";
-    if (SameName(suffix, "StencilFail")) return r.Enum(face.StencilFailOp, StencilOpByName, opsText);
-    if (SameName(suffix, "StencilDepthFail")) return r.Enum(face.StencilDepthFailOp, StencilOpByName, opsText);
-    if (SameName(suffix, "StencilPass")) return r.Enum(face.StencilPassOp, StencilOpByName, opsText);
-    if (SameName(suffix, "StencilFunc"))
+    if (SameNameIgnoringCase(suffix, "StencilFail")) return r.Enum(face.StencilFailOp, StencilOpByName, opsText);
+    if (SameNameIgnoringCase(suffix, "StencilDepthFail"))
+        return r.Enum(face.StencilDepthFailOp, StencilOpByName, opsText);
+    if (SameNameIgnoringCase(suffix, "StencilPass")) return r.Enum(face.StencilPassOp, StencilOpByName, opsText);
+    if (SameNameIgnoringCase(suffix, "StencilFunc"))
         return r.Enum(face.StencilFunc, ComparisonByName, "a comparison such as ALWAYS");
     return "unknown DepthStencilState field '" + r.field + "'";
 }
@@ -150,14 +144,16 @@ std::string DepthStencilField(D3D10_DEPTH_STENCIL_DESC& d, const std::string& f,
                               const ConstantValue& value) {
     Reader r{value, f};
     if (index) return NoIndex(index, f);
-    if (SameName(f, "DepthEnable")) return r.Bool(d.DepthEnable);
-    if (SameName(f, "DepthWriteMask")) return r.Enum(d.DepthWriteMask, DepthWriteMaskByName, "ZERO or ALL");
-    if (SameName(f, "DepthFunc")) return r.Enum(d.DepthFunc, ComparisonByName, "a comparison such as LESS");
-    if (SameName(f, "StencilEnable")) return r.Bool(d.StencilEnable);
-    if (SameName(f, "StencilReadMask")) return r.Byte(d.StencilReadMask);
-    if (SameName(f, "StencilWriteMask")) return r.Byte(d.StencilWriteMask);
-    if (f.size() > 9 && SameName(f.substr(0, 9), "FrontFace")) return StencilFaceField(d.FrontFace, f.substr(9), r);
-    if (f.size() > 8 && SameName(f.substr(0, 8), "BackFace")) return StencilFaceField(d.BackFace, f.substr(8), r);
+    if (SameNameIgnoringCase(f, "DepthEnable")) return r.Bool(d.DepthEnable);
+    if (SameNameIgnoringCase(f, "DepthWriteMask")) return r.Enum(d.DepthWriteMask, DepthWriteMaskByName, "ZERO or ALL");
+    if (SameNameIgnoringCase(f, "DepthFunc")) return r.Enum(d.DepthFunc, ComparisonByName, "a comparison such as LESS");
+    if (SameNameIgnoringCase(f, "StencilEnable")) return r.Bool(d.StencilEnable);
+    if (SameNameIgnoringCase(f, "StencilReadMask")) return r.Byte(d.StencilReadMask);
+    if (SameNameIgnoringCase(f, "StencilWriteMask")) return r.Byte(d.StencilWriteMask);
+    if (f.size() > 9 && SameNameIgnoringCase(f.substr(0, 9), "FrontFace"))
+        return StencilFaceField(d.FrontFace, f.substr(9), r);
+    if (f.size() > 8 && SameNameIgnoringCase(f.substr(0, 8), "BackFace"))
+        return StencilFaceField(d.BackFace, f.substr(8), r);
     return "unknown DepthStencilState field '" + f + "'";
 }
 
@@ -165,16 +161,16 @@ std::string RasterizerField(D3D10_RASTERIZER_DESC& d, const std::string& f, std:
                             const ConstantValue& value) {
     Reader r{value, f};
     if (index) return NoIndex(index, f);
-    if (SameName(f, "FillMode")) return r.Enum(d.FillMode, FillModeByName, "Solid or Wireframe");
-    if (SameName(f, "CullMode")) return r.Enum(d.CullMode, CullModeByName, "None, Front or Back");
-    if (SameName(f, "FrontCounterClockwise")) return r.Bool(d.FrontCounterClockwise);
-    if (SameName(f, "DepthBias")) return r.Int(d.DepthBias);
-    if (SameName(f, "DepthBiasClamp")) return r.Float(d.DepthBiasClamp);
-    if (SameName(f, "SlopeScaledDepthBias")) return r.Float(d.SlopeScaledDepthBias);
-    if (SameName(f, "DepthClipEnable")) return r.Bool(d.DepthClipEnable);
-    if (SameName(f, "ScissorEnable")) return r.Bool(d.ScissorEnable);
-    if (SameName(f, "MultisampleEnable")) return r.Bool(d.MultisampleEnable);
-    if (SameName(f, "AntialiasedLineEnable")) return r.Bool(d.AntialiasedLineEnable);
+    if (SameNameIgnoringCase(f, "FillMode")) return r.Enum(d.FillMode, FillModeByName, "Solid or Wireframe");
+    if (SameNameIgnoringCase(f, "CullMode")) return r.Enum(d.CullMode, CullModeByName, "None, Front or Back");
+    if (SameNameIgnoringCase(f, "FrontCounterClockwise")) return r.Bool(d.FrontCounterClockwise);
+    if (SameNameIgnoringCase(f, "DepthBias")) return r.Int(d.DepthBias);
+    if (SameNameIgnoringCase(f, "DepthBiasClamp")) return r.Float(d.DepthBiasClamp);
+    if (SameNameIgnoringCase(f, "SlopeScaledDepthBias")) return r.Float(d.SlopeScaledDepthBias);
+    if (SameNameIgnoringCase(f, "DepthClipEnable")) return r.Bool(d.DepthClipEnable);
+    if (SameNameIgnoringCase(f, "ScissorEnable")) return r.Bool(d.ScissorEnable);
+    if (SameNameIgnoringCase(f, "MultisampleEnable")) return r.Bool(d.MultisampleEnable);
+    if (SameNameIgnoringCase(f, "AntialiasedLineEnable")) return r.Bool(d.AntialiasedLineEnable);
     return "unknown RasterizerState field '" + f + "'";
 }
 
@@ -184,39 +180,40 @@ std::string ApplyLegacySamplerField(D3D10_SAMPLER_DESC& d, LegacyFilters& filter
                                     const ConstantValue& value, bool& handled) {
     Reader r{value, f};
     handled = true;
-    LegacyFilters::Mode* mode = SameName(f, "MinFilter")   ? &filters.min
-                                : SameName(f, "MagFilter") ? &filters.mag
-                                : SameName(f, "MipFilter") ? &filters.mip
-                                                           : nullptr;
+    LegacyFilters::Mode* mode = SameNameIgnoringCase(f, "MinFilter")   ? &filters.min
+                                : SameNameIgnoringCase(f, "MagFilter") ? &filters.mag
+                                : SameNameIgnoringCase(f, "MipFilter") ? &filters.mip
+                                                                       : nullptr;
     if (mode) {
         const char* expected = "None, Point, Linear or Anisotropic";
         if (value.kind != ConstantValue::Kind::Name) return r.Wrong(expected);
-        if (SameName(value.text, "Point")) {
+        if (SameNameIgnoringCase(value.text, "Point")) {
             *mode = LegacyFilters::Point;
-        } else if (SameName(value.text, "Linear")) {
+        } else if (SameNameIgnoringCase(value.text, "Linear")) {
             *mode = LegacyFilters::Linear;
-        } else if (SameName(value.text, "Anisotropic")) {
+        } else if (SameNameIgnoringCase(value.text, "Anisotropic")) {
             *mode = LegacyFilters::Anisotropic;
-        } else if (SameName(value.text, "None") && mode == &filters.mip) {
+        } else if (SameNameIgnoringCase(value.text, "None") && mode == &filters.mip) {
             *mode = LegacyFilters::None;
         } else {
             return r.Wrong(expected);
         }
         return "";
     }
-    if (SameName(f, "MaxMipLevel")) {
+    if (SameNameIgnoringCase(f, "MaxMipLevel")) {
         // The most detailed level that may be sampled: D3D10's MinLOD.
         UINT level = 0;
         auto e = r.Unsigned(level, 15);
         if (e.empty()) d.MinLOD = static_cast<FLOAT>(level);
         return e;
     }
-    if (SameName(f, "MipMapLodBias")) return r.Float(d.MipLODBias);
-    if (SameName(f, "SRGBTexture")) {
+    if (SameNameIgnoringCase(f, "MipMapLodBias")) return r.Float(d.MipLODBias);
+    if (SameNameIgnoringCase(f, "SRGBTexture")) {
         BOOL ignored = FALSE;  // the view's format says whether a texture is sRGB in D3D10
         return r.Bool(ignored);
     }
-    if (SameName(f, "BorderColor") && value.kind == ConstantValue::Kind::Numbers && value.numbers.size() == 1) {
+    if (SameNameIgnoringCase(f, "BorderColor") && value.kind == ConstantValue::Kind::Numbers &&
+        value.numbers.size() == 1) {
         UINT argb = 0;
         auto e = r.Unsigned(argb, 4294967295.0);
         if (!e.empty()) return e;
@@ -224,11 +221,12 @@ std::string ApplyLegacySamplerField(D3D10_SAMPLER_DESC& d, LegacyFilters& filter
         for (int i = 0; i < 4; ++i) d.BorderColor[i] = static_cast<FLOAT>((argb >> shifts[i]) & 0xFF) / 255.0f;
         return "";
     }
-    if ((SameName(f, "AddressU") || SameName(f, "AddressV") || SameName(f, "AddressW")) &&
-        value.kind == ConstantValue::Kind::Name && SameName(value.text, "MirrorOnce")) {
-        D3D10_TEXTURE_ADDRESS_MODE& m = SameName(f, "AddressU")   ? d.AddressU
-                                        : SameName(f, "AddressV") ? d.AddressV
-                                                                  : d.AddressW;
+    if ((SameNameIgnoringCase(f, "AddressU") || SameNameIgnoringCase(f, "AddressV") ||
+         SameNameIgnoringCase(f, "AddressW")) &&
+        value.kind == ConstantValue::Kind::Name && SameNameIgnoringCase(value.text, "MirrorOnce")) {
+        D3D10_TEXTURE_ADDRESS_MODE& m = SameNameIgnoringCase(f, "AddressU")   ? d.AddressU
+                                        : SameNameIgnoringCase(f, "AddressV") ? d.AddressV
+                                                                              : d.AddressW;
         m = D3D10_TEXTURE_ADDRESS_MIRROR_ONCE;
         return "";
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/d3dx10/texture/image/failure.h"
 #include "platform/d3dx10/texture/image/image.h"
 
 namespace platform::d3dx10 {
@@ -53,17 +54,6 @@ UINT Level(UINT size, UINT mip) { return size >> mip ? size >> mip : 1; }
 
 // Bytes of one level as the file stores it.
 std::uint64_t SourceLevelBytes(DXGI_FORMAT format, const ByteLayout& layout, UINT width, UINT height, UINT mip);
-
-bool Fail(std::string& error, const char* format, ...) __attribute__((format(printf, 2, 3)));
-bool Fail(std::string& error, const char* format, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    error = text;
-    return false;
-}
 
 std::string FourCCText(std::uint32_t code) {
     std::string text;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/d3dx10/texture/image/failure.h"
 #include "platform/d3dx10/texture/image/image_header.h"
 
 namespace platform::d3dx10 {
@@ -20,17 +21,6 @@ std::uint32_t Le16(const std::uint8_t* p) { return std::uint32_t(p[0]) | (std::u
 std::uint32_t Le32(const std::uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
 std::uint32_t Be32(const std::uint8_t* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-}
-
-bool Fail(std::string& error, const char* format, ...) __attribute__((format(printf, 2, 3)));
-bool Fail(std::string& error, const char* format, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    error = text;
-    return false;
 }
 
 bool CheckSize(const char* format, std::uint64_t width, std::uint64_t height, ImageClaim& claim, std::string& error) {
