@@ -144,6 +144,24 @@ HRESULT RefusePool(const char* call, LPCSTR name, ID3D10EffectPool** ppEffectPoo
 
 }  // namespace
 
+namespace {
+
+// What both creation calls pass on as they were given.
+CreateRequest Request(const D3D10_SHADER_MACRO* defines, ID3D10Include* include, LPCSTR profile, UINT hlslFlags,
+                      UINT fxFlags, ID3D10Device* device, ID3D10EffectPool* pool) {
+    CreateRequest r;
+    r.defines = defines;
+    r.include = include;
+    r.profile = profile;
+    r.hlslFlags = hlslFlags;
+    r.fxFlags = fxFlags;
+    r.device = device;
+    r.pool = pool;
+    return r;
+}
+
+}  // namespace
+
 HRESULT D3DX10CreateEffectFromFileA(LPCSTR pFileName, const D3D10_SHADER_MACRO* pDefines, ID3D10Include* pInclude,
                                     LPCSTR pProfile, UINT HLSLFlags, UINT FXFlags, ID3D10Device* pDevice,
                                     ID3D10EffectPool* pEffectPool, ID3DX10ThreadPump*, ID3D10Effect** ppEffect,
@@ -152,15 +170,8 @@ HRESULT D3DX10CreateEffectFromFileA(LPCSTR pFileName, const D3D10_SHADER_MACRO* 
     if (ppErrors) *ppErrors = nullptr;
     if (!pFileName)
         return Finish(platform::Refuse(E_INVALIDARG, "D3DX10CreateEffectFromFileA: null file name"), pHResult);
-    CreateRequest r;
+    CreateRequest r = Request(pDefines, pInclude, pProfile, HLSLFlags, FXFlags, pDevice, pEffectPool);
     r.fileName = pFileName;
-    r.defines = pDefines;
-    r.include = pInclude;
-    r.profile = pProfile;
-    r.hlslFlags = HLSLFlags;
-    r.fxFlags = FXFlags;
-    r.device = pDevice;
-    r.pool = pEffectPool;
     const HRESULT hr = Finish(platform::effect::CreateEffect(r, ppEffect, ppErrors), pHResult);
     platform::TraceStartup("effect", pFileName);
     return hr;
@@ -186,18 +197,11 @@ HRESULT D3DX10CreateEffectFromMemory(LPCVOID pData, SIZE_T DataLength, LPCSTR pS
                       pHResult);
     }
     std::string contents(pData ? static_cast<const char*>(pData) : "", DataLength);
-    CreateRequest r;
+    CreateRequest r = Request(pDefines, pInclude, pProfile, HLSLFlags, FXFlags, pDevice, pEffectPool);
     r.call = "D3DX10CreateEffectFromMemory";
     // Without a name, messages say "memory" and relative includes start from the current folder.
     r.fileName = pSrcFileName && *pSrcFileName ? pSrcFileName : "memory";
     r.contents = &contents;
-    r.defines = pDefines;
-    r.include = pInclude;
-    r.profile = pProfile;
-    r.hlslFlags = HLSLFlags;
-    r.fxFlags = FXFlags;
-    r.device = pDevice;
-    r.pool = pEffectPool;
     return Finish(platform::effect::CreateEffect(r, ppEffect, ppErrors), pHResult);
 }
 
